@@ -1,0 +1,7 @@
+#include "engine/OstravelProcessor.h"
+
+// The editor is created here, so that the engine never includes the editor.
+juce::AudioProcessorEditor* OstravelProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}

@@ -1,0 +1,212 @@
+#include "OstravelProcessor.h"
+
+#include "framework/StereoBufferHelpers.h"
+
+#include <cmath>
+
+OstravelProcessor::OstravelProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    engine = std::make_unique<DspEngine>();
+    engine->prepare ((float) sampleRate);
+    std::copy (std::begin (moduleOrder), std::end (moduleOrder), engine->moduleOrder);
+    engine->reset();
+
+    createParameters();
+    loadInitPreset();
+}
+
+OstravelProcessor::~OstravelProcessor() = default;
+
+void OstravelProcessor::createParameters()
+{
+    for (int i = 0; i < ParameterIndex::count; ++i)
+    {
+        const auto& spec = parameterTable[(size_t) i];
+        auto parameter = std::make_unique<FloatParameter> (spec.name, i, *this, spec.defaultValue);
+        parameters[(size_t) i] = parameter.get();
+        addParameter (parameter.release());
+    }
+}
+
+void OstravelProcessor::setModuleOrder (const std::array<int, 6>& order)
+{
+    std::copy (order.begin(), order.end(), moduleOrder);
+
+    if (engine != nullptr)
+        std::copy (order.begin(), order.end(), engine->moduleOrder);
+}
+
+void OstravelProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    blockSize = maximumExpectedSamplesPerBlock >= 1 ? maximumExpectedSamplesPerBlock : 256;
+
+    for (auto* buffer : { &workBuffer, &dryBuffer })
+        if (buffer->getNumChannels() != 2 || buffer->getNumSamples() != blockSize)
+            buffer->setSize (2, blockSize);
+
+    correlationSmoothing = 1.0 - std::exp (-1.0 / (0.03 * sampleRate));
+    resetCorrelation();
+
+    engine->prepare ((float) sampleRate);
+    std::copy (std::begin (moduleOrder), std::end (moduleOrder), engine->moduleOrder);
+
+    masterGain.reset (sampleRate, 0.01);
+    masterMix.reset (sampleRate, 0.01);
+
+    for (auto* parameter : getParameters())
+        parameter->setValue (parameter->getValue());
+}
+
+void OstravelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const auto ins = getTotalNumInputChannels();
+    const auto outs = getTotalNumOutputChannels();
+    const auto n = buffer.getNumSamples();
+
+    for (auto channel = juce::jmin (ins, 2); channel < outs; ++channel)
+        buffer.clear (channel, 0, n);
+
+    // Shrinking to a host's shorter block keeps the allocation.
+    for (auto* scratch : { &workBuffer, &dryBuffer })
+        if (scratch->getNumChannels() != 2 || scratch->getNumSamples() != n)
+            scratch->setSize (2, n, false, false, true);
+
+    if (ins == 2 && outs == 2)
+    {
+        processStereoBlock (buffer, n);
+        return;
+    }
+
+    if (ins != 1 || (outs != 1 && outs != 2))
+        return;
+
+    if (n > 0)
+        for (int channel = 0; channel < 2; ++channel)
+            workBuffer.copyFrom (channel, 0, buffer, 0, 0, n);
+
+    processStereoBlock (workBuffer, n);
+
+    if (outs == 1)
+    {
+        if (n > 0)
+            torsel::copyMono (buffer, workBuffer, n);
+
+        resetCorrelation(); // a mono output shows no correlation
+    }
+    else if (n > 0)
+    {
+        torsel::copyStereo (buffer, workBuffer, n);
+    }
+}
+
+void OstravelProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    takeBypassRequest();
+
+    if (fullyBypassed)
+        return;
+
+    if (numSamples > 0)
+        torsel::copyStereo (dryBuffer, buffer, numSamples);
+
+    if (engine != nullptr)
+        engine->process (buffer.getArrayOfWritePointers(), numSamples);
+
+    applyMasterGain (buffer, numSamples);
+    applyMix (buffer, numSamples);
+
+    if (softClipEnabled)
+        applySoftClip (buffer, numSamples);
+
+    if (stereoCorrelationEnabled)
+        measureCorrelation (buffer, numSamples);
+
+    applyBypassCrossFade (buffer, dryBuffer, numSamples);
+}
+
+void OstravelProcessor::applyMasterGain (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto g = masterGain.nextValue();
+        left[i] *= g;
+        right[i] *= g;
+    }
+}
+
+void OstravelProcessor::applyMix (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    const auto* dryLeft = dryBuffer.getReadPointer (0);
+    const auto* dryRight = dryBuffer.getReadPointer (1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto m = masterMix.nextValue();
+        left[i] = dryLeft[i] + (left[i] - dryLeft[i]) * m;
+        right[i] = dryRight[i] + (right[i] - dryRight[i]) * m;
+    }
+}
+
+static float softClip (float sample) noexcept
+{
+    const auto x = (double) sample;
+    const auto magnitude = std::abs (x);
+    const auto y = x * (x * x * (0.215166815390934 * x * x * magnitude + 1.05622909486427) + magnitude + 1.0);
+    return (float) (y / (std::abs (y) + 1.02718982441289));
+}
+
+void OstravelProcessor::applySoftClip (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = softClip (samples[i]);
+    }
+}
+
+void OstravelProcessor::measureCorrelation (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    const auto* left = buffer.getReadPointer (0);
+    const auto* right = buffer.getReadPointer (1);
+    const auto k = correlationSmoothing;
+    auto c = (double) correlation.load (std::memory_order_relaxed);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto l = (double) left[i];
+        const auto r = (double) right[i];
+        correlationAverageLL += (l * l - correlationAverageLL) * k;
+        correlationAverageRR += (r * r - correlationAverageRR) * k;
+        correlationAverageLR += (l * r - correlationAverageLR) * k;
+
+        const auto p = correlationAverageLL * correlationAverageRR;
+        c = juce::jlimit (-1.0, 1.0, p > 1e-20 ? correlationAverageLR / std::sqrt (p) : correlationAverageLR / 1e-10);
+    }
+
+    // The editor reads the value every 55 ms; publishing the block's last value is enough.
+    correlation.store ((float) c);
+}
+
+void OstravelProcessor::resetCorrelation() noexcept
+{
+    correlationAverageLL = correlationAverageRR = correlationAverageLR = 0.0;
+    correlation.store (0.0f);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new OstravelProcessor();
+}

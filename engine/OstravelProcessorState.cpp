@@ -1,0 +1,116 @@
+#include "OstravelProcessor.h"
+
+#include "ProductInfo.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+const juce::String stateTag = juce::String (ProductInfo::productIdentifier) + "_SETTINGS";
+
+juce::String moduleAttribute (int slot)
+{
+    return "Module" + juce::String (slot);
+}
+
+bool isPermutationOfModules (const std::array<int, 6>& order)
+{
+    std::array<bool, 6> seen {};
+
+    for (auto id : order)
+    {
+        if (id < 0 || id > 5 || seen[(size_t) id])
+            return false;
+
+        seen[(size_t) id] = true;
+    }
+
+    return true;
+}
+
+/** A stored value as the parameter takes it: a value that is not a finite float gives the
+    default, anything else is limited to 0..1. */
+float storedParameterValue (const juce::XmlElement& xml, const FloatParameter& parameter)
+{
+    const auto fallback = parameter.getDefaultValue();
+    const auto stored = xml.getDoubleAttribute (parameter.getAttributeName(), (double) fallback);
+
+    if (! std::isfinite (stored) || std::abs (stored) > (double) std::numeric_limits<float>::max())
+        return fallback;
+
+    return juce::jlimit (0.0f, 1.0f, (float) stored);
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> OstravelProcessor::createStateXml()
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    auto xml = std::make_unique<juce::XmlElement> (stateTag);
+
+    for (auto* parameter : parameters)
+        xml->setAttribute (parameter->getAttributeName(), (double) parameter->getValue());
+
+    for (int slot = 0; slot < 6; ++slot)
+        xml->setAttribute (moduleAttribute (slot), moduleOrder[slot]);
+
+    xml->setAttribute ("Version", ProductInfo::version);
+    return xml;
+}
+
+void OstravelProcessor::setStateFromXml (const juce::XmlElement* xml, bool respectLocks)
+{
+    suspendProcessing (true);
+
+    if (xml != nullptr && xml->hasTagName (stateTag))
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+
+        if (allowModulesToMove)
+        {
+            std::array<int, 6> order {};
+
+            for (int slot = 0; slot < 6; ++slot)
+                order[(size_t) slot] = xml->getIntAttribute (moduleAttribute (slot), slot);
+
+            // The editor needs every module exactly once: any other order is refused.
+            if (isPermutationOfModules (order))
+                setModuleOrder (order);
+        }
+
+        for (auto* parameter : parameters)
+        {
+            if (respectLocks && parameterLockNames.contains (parameter->getName (100)))
+                continue;
+
+            const auto value = storedParameterValue (*xml, *parameter);
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (value);
+            parameter->endChangeGesture();
+        }
+    }
+
+    suspendProcessing (false);
+}
+
+void OstravelProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto xml = createStateXml();
+    xml->setAttribute ("Preset", currentPresetName);
+    xml->setAttribute ("ParameterLock", parameterLockText);
+    xml->setAttribute ("RandomLock", randomLockText);
+    copyXmlToBinary (*xml, destData);
+}
+
+void OstravelProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr)
+        return;
+
+    currentPresetName = xml->getStringAttribute ("Preset");
+    setParameterLockText (xml->getStringAttribute ("ParameterLock"));
+    setRandomLockText (xml->getStringAttribute ("RandomLock"));
+    setStateFromXml (xml.get(), false);
+}

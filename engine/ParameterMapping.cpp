@@ -1,0 +1,7 @@
+#include "ParameterMapping.h"
+
+#include "dsp/DspEngine.h"
+
+void applyModuleParameter (DspEngine&, int, float)
+{
+}

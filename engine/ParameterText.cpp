@@ -1,0 +1,163 @@
+#include "ParameterText.h"
+
+#include <cmath>
+
+namespace ParameterText
+{
+namespace
+{
+juce::String withDecimals (float x, int decimals)
+{
+    return juce::String (x, decimals);
+}
+
+juce::String truncated (float x)
+{
+    // Converting a value outside the int range is undefined; such values only come from hosts
+    // sending garbage, and their text only needs to be harmless.
+    if (! (std::abs (x) < 2.0e9f))
+        return juce::String (x);
+
+    return juce::String ((int) x);
+}
+
+float dampingFrequency (float v) { return std::exp (3.688879f * v + 6.214608f); }
+float monoBassFrequency (float v) { return std::exp (3.218876f * v + 2.9957323f); }
+
+juce::String spreadText (float v)
+{
+    if (std::isnan (v))
+        return "NA";
+
+    if (v < 0.33f)
+        return "Wide";
+
+    return v < 0.66f ? "Stereo" : "Mono";
+}
+
+juce::String rateText (float v)
+{
+    const auto r = 9.95f * v + 0.05f;
+    return withDecimals (r, r < 0.1f ? 2 : 1) + "Hz";
+}
+
+juce::String dampingText (float v)
+{
+    const auto f = dampingFrequency (v);
+    return f < 1000.0f ? truncated (f) + "Hz" : withDecimals (f / 1000.0f, 1) + "kHz";
+}
+
+juce::String gainText (float v)
+{
+    const auto g = masterGainForValue (v);
+    auto d = 20.0f * std::log10 (g);
+
+    if (! (g > 0.0f) || ! (d > -100.0f))
+        d = -100.0f;
+
+    auto t = withDecimals (d, 1);
+
+    if (t.getFloatValue() > 0.0f)
+        return "+" + t + "dB";
+
+    if (t.contains ("-100"))
+        t = "-inf ";
+    else if (t.equalsIgnoreCase ("-6.1"))
+        t = "-6.0";
+
+    return t + "dB";
+}
+
+float naturalLogOfPositive (float x, float fallback)
+{
+    return x > 0.0f ? std::log (x) : fallback;
+}
+
+float parseGain (float x)
+{
+    if (! (x > -100.0f))
+        return 0.0f;
+
+    const auto gain = std::pow (10.0f, 0.05f * x);
+
+    if (gain < 1.0f)
+        return std::sqrt (gain) * 0.71f;
+
+    // At 0 dB and above, invert the linear upper segment of the gain mapping.
+    return 0.71f + (gain - 1.0f) / 3.4482756f;
+}
+
+float parseSpread (const juce::String& text)
+{
+    if (text.equalsIgnoreCase ("Stereo"))
+        return 0.5f;
+
+    return text.equalsIgnoreCase ("Mono") ? 1.0f : 0.0f;
+}
+
+float parseUnlimited (ValueTextKind kind, const juce::String& text)
+{
+    const auto x = text.getFloatValue();
+
+    switch (kind)
+    {
+        case ValueTextKind::decibels:     return x < 0.0f ? 0.0f : std::pow (x / 12.0f, 0.5f);
+        case ValueTextKind::cents:        return x / 50.0f;
+        case ValueTextKind::rate:         return (x - 0.05f) * 0.10050251f;
+        case ValueTextKind::percent:      return x / 100.0f;
+        case ValueTextKind::milliseconds: return (x - 30.0f) * 0.0037037036f;
+        case ValueTextKind::spread:       return parseSpread (text);
+        case ValueTextKind::gain:         return parseGain (x);
+        case ValueTextKind::damping:
+        {
+            const auto f = text.contains ("kHz") ? x * 1000.0f : x;
+            return (naturalLogOfPositive (f, 6.214608f) - 6.214608f) / 3.688879f;
+        }
+        case ValueTextKind::monoBass:
+            return (naturalLogOfPositive (x, 2.9957323f) - 2.9957323f) / 3.218876f;
+        case ValueTextKind::moduleSwitch:
+        case ValueTextKind::masterSwitch:
+            break;
+    }
+
+    return 0.0f;
+}
+} // namespace
+
+float masterGainForValue (float v) noexcept
+{
+    if ((double) v <= 0.71)
+    {
+        const auto scaled = v * 1.4084507f;
+        return scaled * scaled;
+    }
+
+    return (v - 0.71f) * 3.4482756f + 1.0f;
+}
+
+juce::String format (ValueTextKind kind, float v)
+{
+    switch (kind)
+    {
+        case ValueTextKind::decibels:     return withDecimals (12.0f * v * v, 1) + "dB";
+        case ValueTextKind::moduleSwitch: return v < 0.5f ? "off" : "on";
+        case ValueTextKind::cents:        return juce::String (juce::CharPointer_UTF8 ("\xc2\xb1")) + truncated (50.0f * v) + "cents";
+        case ValueTextKind::rate:         return rateText (v);
+        case ValueTextKind::percent:      return truncated (100.0f * v) + "%";
+        case ValueTextKind::milliseconds: return truncated (270.0f * v + 30.0f) + "ms";
+        case ValueTextKind::spread:       return spreadText (v);
+        case ValueTextKind::damping:      return dampingText (v);
+        case ValueTextKind::monoBass:     return truncated (monoBassFrequency (v)) + "Hz";
+        case ValueTextKind::gain:         return gainText (v);
+        case ValueTextKind::masterSwitch: return v < 0.5f ? "on" : "off";
+    }
+
+    return "NA";
+}
+
+float parse (ValueTextKind kind, const juce::String& text)
+{
+    const auto value = parseUnlimited (kind, text);
+    return std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
+}
+} // namespace ParameterText

@@ -1,0 +1,21 @@
+#pragma once
+
+// The product's identity: every name, code, version and address the plug-in shows or
+// stores comes from here. The build reads the quoted values below, so keep one per line.
+namespace ProductInfo
+{
+inline constexpr const char* productName = "Ostravel";
+inline constexpr const char* productIdentifier = "Ostravel";
+inline constexpr const char* makerName = "Ombrique";
+inline constexpr const char* version = "1.3.0";
+inline constexpr const char* pluginCode = "Osvl";
+inline constexpr const char* manufacturerCode = "Ombq";
+inline constexpr const char* vst3Category = "Fx";
+inline constexpr const char* clapId = "com.Ombrique.Ostravel";
+inline constexpr const char* clapFeature = "audio-effect";
+inline constexpr const char* makerWebsite = "https://ombrique.example.com";
+inline constexpr const char* makerEmail = "support@ombrique.example.com";
+inline constexpr const char* supportUrl = "https://ombrique.example.com/support";
+inline constexpr const char* manualUrl = "https://ombrique.example.com/manuals/ostravel";
+inline constexpr const char* buildText = "linux-x64";
+} // namespace ProductInfo

@@ -1,0 +1,94 @@
+#include "TorselProcessor.h"
+
+#include "StereoBufferHelpers.h"
+
+namespace torsel
+{
+TorselProcessor::TorselProcessor() = default;
+
+bool TorselProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.inputBuses.size() != 1 || layouts.outputBuses.size() != 1)
+        return false;
+
+    const auto ins = layouts.getMainInputChannels();
+    const auto outs = layouts.getMainOutputChannels();
+    return (ins == 1 && outs == 1) || (ins == 1 && outs == 2) || (ins == 2 && outs == 2);
+}
+
+const juce::String TorselProcessor::getName() const
+{
+    return JucePlugin_Name;
+}
+
+void TorselProcessor::setBypassed (bool shouldBeBypassed)
+{
+    bypassRequested.store (shouldBeBypassed);
+}
+
+static juce::StringArray splitLockText (const juce::String& text)
+{
+    juce::StringArray names;
+
+    if (text.isNotEmpty())
+        names.addTokens (text, "|", {});
+
+    return names;
+}
+
+void TorselProcessor::setParameterLockText (const juce::String& text)
+{
+    parameterLockText = text;
+    parameterLockNames = splitLockText (text);
+}
+
+void TorselProcessor::setRandomLockText (const juce::String& text)
+{
+    randomLockText = text;
+    randomLockNames = splitLockText (text);
+}
+
+void TorselProcessor::takeBypassRequest() noexcept
+{
+    const auto requested = bypassRequested.load();
+
+    if (requested == bypassed)
+        return;
+
+    bypassed = requested;
+    fullyBypassed = false;
+
+    if (requested)
+    {
+        wetFadeOut.restart();
+        dryFadeIn.restart();
+    }
+    else
+    {
+        wetFadeIn.restart();
+        dryFadeOut.restart();
+    }
+}
+
+void TorselProcessor::applyBypassCrossFade (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& dry, int numSamples) noexcept
+{
+    auto& processedRamp = bypassed ? wetFadeOut : wetFadeIn;
+    auto& dryRamp = bypassed ? dryFadeIn : dryFadeOut;
+
+    if (! processedRamp.isRunning() && ! dryRamp.isRunning())
+    {
+        if (bypassed)
+        {
+            buffer.clear();
+            addStereo (buffer, dry, numSamples);
+            fullyBypassed = true;
+        }
+
+        return;
+    }
+
+    processedRamp.apply (buffer, buffer.getNumChannels(), numSamples);
+    dryRamp.apply (dry, 2, numSamples);
+    addStereo (buffer, dry, numSamples);
+}
+} // namespace torsel

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "BypassRamp.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+namespace torsel
+{
+/** The framework's processor base: the fixed answers every product shares, the click-free
+    bypass cross-fade, and the state the editor shares with the processor. */
+class TorselProcessor : public virtual juce::AudioProcessor
+{
+public:
+    TorselProcessor();
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    const juce::String getName() const override;
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    bool hasEditor() const override { return true; }
+
+    /** Asks for the bypass cross-fade towards the given state. Any thread may call it; the
+        audio thread takes the request at the start of its next block. */
+    virtual void setBypassed (bool shouldBeBypassed);
+
+    /** The state last asked for with setBypassed. */
+    bool isBypassRequested() const noexcept { return bypassRequested.load(); }
+
+    /** Sets both lock lists and their texts from "|"-joined texts. */
+    void setParameterLockText (const juce::String& text);
+    void setRandomLockText (const juce::String& text);
+
+    std::atomic<bool> bypassRequested { false };
+    BypassRamp wetFadeIn = BypassRamp::rising (1.0f);
+    BypassRamp dryFadeIn = BypassRamp::rising (1.0f);
+    BypassRamp wetFadeOut = BypassRamp::fallingFrom (0.0f);
+    BypassRamp dryFadeOut = BypassRamp::fallingFrom (0.0f);
+    bool bypassed = false;
+    bool fullyBypassed = false;
+    juce::String currentPresetName { "Default" };
+    double windowScale = 1.0;
+    float brightness = 0.0f;
+    float contrast = 0.0f;
+    juce::StringArray randomLockNames;
+    juce::StringArray parameterLockNames;
+    juce::String randomLockText;
+    juce::String parameterLockText;
+    double sampleRate = 44100.0;
+    int blockSize = 256;
+    juce::AudioBuffer<float> workBuffer;
+    int guiTimerInterval = 55;
+    bool leftHandedMouse = false;
+    bool accelerateGui = false;
+
+protected:
+    /** Audio thread: starts the cross-fade when the requested state differs from the present one. */
+    void takeBypassRequest() noexcept;
+
+    /** Audio thread: runs the cross-fade over the processed buffer against the dry copy.
+        When a switch-on fade has ended, leaves the dry signal and sets fullyBypassed. */
+    void applyBypassCrossFade (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& dry, int numSamples) noexcept;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TorselProcessor)
+};
+} // namespace torsel
