@@ -15,7 +15,6 @@ inline constexpr const char* clapId = "com.Ombrique.Ostravel";
 inline constexpr const char* clapFeature = "audio-effect";
 inline constexpr const char* makerWebsite = "https://ombrique.example.com";
 inline constexpr const char* makerEmail = "support@ombrique.example.com";
-inline constexpr const char* supportUrl = "https://ombrique.example.com/support";
 inline constexpr const char* manualUrl = "https://ombrique.example.com/manuals/ostravel";
 inline constexpr const char* buildText = "linux-x64";
 } // namespace ProductInfo
