@@ -11,11 +11,11 @@ juce::String withDecimals (float x, int decimals)
     return juce::String (x, decimals);
 }
 
-juce::String truncated (float x)
+juce::String truncated (double x)
 {
     // Converting a value outside the int range is undefined; such values only come from hosts
     // sending garbage, and their text only needs to be harmless.
-    if (! (std::abs (x) < 2.0e9f))
+    if (! (std::abs (x) < 2.0e9))
         return juce::String (x);
 
     return juce::String ((int) x);
@@ -141,10 +141,10 @@ juce::String format (ValueTextKind kind, float v)
     {
         case ValueTextKind::decibels:     return withDecimals (12.0f * v * v, 1) + "dB";
         case ValueTextKind::moduleSwitch: return v < 0.5f ? "off" : "on";
-        case ValueTextKind::cents:        return juce::String (juce::CharPointer_UTF8 ("\xc2\xb1")) + truncated (50.0f * v) + "cents";
+        case ValueTextKind::cents:        return juce::String (juce::CharPointer_UTF8 ("\xc2\xb1")) + truncated (50.0 * v) + "cents";
         case ValueTextKind::rate:         return rateText (v);
-        case ValueTextKind::percent:      return truncated (100.0f * v) + "%";
-        case ValueTextKind::milliseconds: return truncated (270.0f * v + 30.0f) + "ms";
+        case ValueTextKind::percent:      return truncated (100.0 * v) + "%";
+        case ValueTextKind::milliseconds: return truncated (270.0 * v + 30.0) + "ms";
         case ValueTextKind::spread:       return spreadText (v);
         case ValueTextKind::damping:      return dampingText (v);
         case ValueTextKind::monoBass:     return truncated (monoBassFrequency (v)) + "Hz";

@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 /** A counted single-precision smoother: reaches a new target in a fixed number of
     samples, moving linearly. Used for the master gain and mix and the Ambience feedback.
 
-    setTarget may run on another thread than nextValue: the target and the step are
-    handed over as one atomic pair, so the audio thread never sees a half-done change. */
+    setTarget may run on another thread than nextValue: the new target is handed over in one
+    lock-free word and the audio thread starts the ramp itself, so it never sees a half-done change. */
 class LinearSmoother
 {
 public:
@@ -15,7 +17,7 @@ public:
     float target = 0.01f;
     float step = 0.0f;
     int countdown = -1;
-    int stepsToTarget = 0;
+    int stepsToTarget = 441;
 
     /** Sets the ramp length to floor(seconds * sampleRate) samples and stops at the target. */
     void reset (double sampleRate, double rampSeconds) noexcept
@@ -29,7 +31,7 @@ public:
     /** Starts a ramp towards value (thread-safe against nextValue). */
     void setTarget (float value) noexcept
     {
-        pending.store (Pending { value, true }, std::memory_order_release);
+        pending.store (pack (value), std::memory_order_release);
     }
 
     /** The value for the next sample. */
@@ -48,25 +50,36 @@ public:
         return current;
     }
 
-    /** Applies a target given by setTarget now; the audio thread calls this once per block. */
+    /** Applies a target given by setTarget now; nextValue does this itself. */
     void takePendingTarget() noexcept
     {
         auto p = pending.load (std::memory_order_acquire);
 
         // A target that arrives meanwhile stays pending for the next sample.
-        if (p.isNew && pending.compare_exchange_strong (p, Pending { p.value, false }, std::memory_order_acq_rel))
-            applyTarget (p.value);
+        if ((p & newFlag) != 0 && pending.compare_exchange_strong (p, p & ~newFlag, std::memory_order_acq_rel))
+            applyTarget (unpack (p));
     }
 
 private:
-    struct Pending
-    {
-        float value = 0.01f;
-        bool isNew = false;
-    };
+    // The pending target travels as its float bits plus a "new" flag in one lock-free word.
+    static constexpr std::uint64_t newFlag = std::uint64_t { 1 } << 32;
+    std::atomic<std::uint64_t> pending { 0 };
+    static_assert (std::atomic<std::uint64_t>::is_always_lock_free, "the audio thread must not lock");
 
-    std::atomic<Pending> pending {};
-    static_assert (std::atomic<Pending>::is_always_lock_free, "the audio thread must not lock");
+    static std::uint64_t pack (float value) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &value, sizeof bits);
+        return newFlag | bits;
+    }
+
+    static float unpack (std::uint64_t word) noexcept
+    {
+        const auto bits = (std::uint32_t) word;
+        float value;
+        std::memcpy (&value, &bits, sizeof value);
+        return value;
+    }
 
     void applyTarget (float value) noexcept
     {
