@@ -1,0 +1,259 @@
+#include "PluginHost.h"
+
+#include <gtest/gtest.h>
+#include <pluginterfaces/base/ipluginbase.h>
+#include <plugin/vst3/PluginCompatibility.h>
+
+#include <dlfcn.h>
+
+#include <array>
+#include <cmath>
+
+using namespace plugin_host;
+
+namespace Steinberg
+{
+DEF_CLASS_IID (IPluginCompatibility)
+}
+
+namespace
+{
+const char* const expectedNames[] = {
+    "Contour Low", "Contour High", "Contour Bypass", "Vibe Depth", "Vibe Rate", "Vibe Spread", "Vibe Bypass",
+    "Slapback Level", "Slapback Delay", "Slapback Spread", "Slapback Bypass", "Ambience Level", "Ambience Size",
+    "Ambience Damping", "Ambience Bypass", "Ensemble Amount", "Ensemble Depth", "Ensemble Spread", "Ensemble Bypass",
+    "Stereo SideLevel", "Stere Mono Bass", "Stereo Bypass", "Master Mix", "Master Gain", "Master Bypass",
+};
+
+/** The 16 bytes of a class identifier written as 32 hexadecimal digits. */
+std::array<unsigned char, 16> bytesOf (const char* hex)
+{
+    std::array<unsigned char, 16> bytes {};
+
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = (unsigned char) juce::String (hex + 2 * i, 2).getHexValue32();
+
+    return bytes;
+}
+
+/** The factory's classes, read straight from the module's entry point. */
+struct ModuleClasses
+{
+    juce::String vendor;
+    std::vector<Steinberg::PClassInfo2> classes;
+    std::string compatibilityJson;
+};
+
+/** Collects what a class writes into a stream. */
+struct StringStream : Steinberg::IBStream
+{
+    std::string text;
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void**) override { return Steinberg::kNoInterface; }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::tresult PLUGIN_API read (void*, Steinberg::int32, Steinberg::int32*) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API seek (Steinberg::int64, Steinberg::int32, Steinberg::int64*) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API tell (Steinberg::int64*) override { return Steinberg::kResultFalse; }
+
+    Steinberg::tresult PLUGIN_API write (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* written) override
+    {
+        text.append (static_cast<const char*> (buffer), (size_t) numBytes);
+
+        if (written != nullptr)
+            *written = numBytes;
+
+        return Steinberg::kResultOk;
+    }
+};
+
+std::string askForCompatibility (Steinberg::IPluginFactory& factory, const Steinberg::TUID classId)
+{
+    void* object = nullptr;
+
+    if (factory.createInstance (classId, Steinberg::IPluginCompatibility::iid, &object) != Steinberg::kResultOk)
+        return "no instance";
+
+    auto* compatibility = static_cast<Steinberg::IPluginCompatibility*> (object);
+    StringStream stream;
+    compatibility->getCompatibilityJSON (&stream);
+    compatibility->release();
+    return stream.text;
+}
+
+ModuleClasses readModuleClasses()
+{
+    const auto library = builtVst3Bundle().getChildFile ("Contents/x86_64-linux/Ostravel.so");
+    ModuleClasses result;
+    auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+
+    if (handle == nullptr)
+        return result;
+
+    using EntryFunction = bool (*) (void*);
+    using FactoryFunction = Steinberg::IPluginFactory* (*)();
+    auto moduleEntry = (EntryFunction) dlsym (handle, "ModuleEntry");
+    auto getFactory = (FactoryFunction) dlsym (handle, "GetPluginFactory");
+
+    if (moduleEntry != nullptr && getFactory != nullptr && moduleEntry (handle))
+    {
+        if (auto* factory = getFactory())
+        {
+            Steinberg::PFactoryInfo info;
+            factory->getFactoryInfo (&info);
+            result.vendor = info.vendor;
+
+            void* factory2 = nullptr;
+
+            if (factory->queryInterface (Steinberg::IPluginFactory2::iid, &factory2) == Steinberg::kResultOk)
+            {
+                auto* withInfo2 = static_cast<Steinberg::IPluginFactory2*> (factory2);
+
+                for (Steinberg::int32 i = 0; i < withInfo2->countClasses(); ++i)
+                {
+                    Steinberg::PClassInfo2 classInfo;
+                    withInfo2->getClassInfo2 (i, &classInfo);
+                    result.classes.push_back (classInfo);
+
+                    if (juce::String (classInfo.category) == "Plugin Compatibility Class")
+                        result.compatibilityJson = askForCompatibility (*factory, classInfo.cid);
+                }
+
+                withInfo2->release();
+            }
+
+            factory->release();
+        }
+
+        if (auto moduleExit = (bool (*)()) dlsym (handle, "ModuleExit"))
+            moduleExit();
+    }
+
+    dlclose (handle);
+    return result;
+}
+
+const Steinberg::PClassInfo2* findClass (const ModuleClasses& module, const char* category)
+{
+    for (const auto& c : module.classes)
+        if (juce::String (c.category) == category)
+            return &c;
+
+    return nullptr;
+}
+} // namespace
+
+TEST (Vst3Host, FindsExactlyOnePluginWithTheProductIdentity)
+{
+    const auto found = describeBuiltPlugin();
+    ASSERT_EQ (found.size(), 1) << builtVst3Bundle().getFullPathName();
+
+    const auto& description = *found.getFirst();
+    EXPECT_EQ (description.name, "Ostravel");
+    EXPECT_EQ (description.manufacturerName, "Ombrique");
+    EXPECT_EQ (description.version, "1.3.0");
+    EXPECT_EQ (description.pluginFormatName, "VST3");
+    EXPECT_TRUE (description.category.startsWith ("Fx")) << description.category;
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numOutputChannels, 2);
+}
+
+TEST (Vst3Host, FactoryClassesCarryTheVst2DerivedIdentifiers)
+{
+    const auto module = readModuleClasses();
+    EXPECT_EQ (module.vendor, "Ombrique");
+    ASSERT_EQ (module.classes.size(), 3u);
+
+    const auto* component = findClass (module, "Audio Module Class");
+    const auto* controller = findClass (module, "Component Controller Class");
+    const auto* compatibility = findClass (module, "Plugin Compatibility Class");
+    ASSERT_NE (component, nullptr);
+    ASSERT_NE (controller, nullptr);
+    ASSERT_NE (compatibility, nullptr);
+    EXPECT_STREQ (component->subCategories, "Fx");
+    EXPECT_STREQ (controller->subCategories, "Fx");
+    EXPECT_STREQ (compatibility->subCategories, "");
+
+    // "VST" / "VSE", the code 'Osvl', then "ostravel" in lower case and a zero for the 9th letter.
+    const auto componentId = bytesOf ("5653544F73766C6F737472617665" "6C00");
+    const auto controllerId = bytesOf ("5653454F73766C6F737472617665" "6C00");
+    EXPECT_EQ (0, std::memcmp (component->cid, componentId.data(), 16));
+    EXPECT_EQ (0, std::memcmp (controller->cid, controllerId.data(), 16));
+
+    for (const auto& c : module.classes)
+    {
+        EXPECT_STREQ (c.name, "Ostravel");
+        EXPECT_STREQ (c.vendor, "Ombrique");
+        EXPECT_STREQ (c.version, "1.3.0");
+        EXPECT_EQ (c.cardinality, Steinberg::PClassInfo::kManyInstances);
+    }
+
+    EXPECT_EQ (module.compatibilityJson, "[{\"New\":\"5653544F73766C6F7374726176656C00\",\"Old\":[]}]");
+}
+
+TEST (Vst3Host, PublishesTheParametersInIndexOrder)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    const auto& parameters = instance->getParameters();
+    ASSERT_GE (parameters.size(), 25);
+
+    for (int i = 0; i < 25; ++i)
+        EXPECT_EQ (parameters[i]->getName (100), expectedNames[i]) << "index " << i;
+
+    auto* lowShelf = parameters[0];
+    EXPECT_FLOAT_EQ (lowShelf->getValue(), 0.28f);
+    EXPECT_EQ (lowShelf->getText (0.28f, 100), "0.9dB");
+    EXPECT_EQ (findParameter (*instance, "Master Gain")->getText (1.0f, 100), "+6.0dB");
+}
+
+TEST (Vst3Host, ProcessesAudioThroughTheMasterSection)
+{
+    auto instance = createInstance (48000.0, 256);
+    ASSERT_NE (instance, nullptr);
+
+    for (const auto* name : { "Contour Bypass", "Vibe Bypass", "Slapback Bypass", "Ambience Bypass", "Ensemble Bypass", "Stereo Bypass" })
+        findParameter (*instance, name)->setValueNotifyingHost (0.0f);
+
+    findParameter (*instance, "Master Gain")->setValueNotifyingHost (1.0f); // +6 dB
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    float lastIn = 0.0f, lastOut = 0.0f;
+
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (c, i, 0.25f * std::sin (0.05f * (float) (block * 256 + i)));
+
+        lastIn = buffer.getSample (0, 255);
+        instance->processBlock (buffer, midi);
+        lastOut = buffer.getSample (0, 255);
+    }
+
+    EXPECT_NEAR (lastOut, 2.0f * lastIn, 1e-5f);
+}
+
+TEST (Vst3Host, StateRoundTripsIntoAFreshInstance)
+{
+    auto first = createInstance();
+    ASSERT_NE (first, nullptr);
+
+    findParameter (*first, "Ambience Size")->setValueNotifyingHost (0.83f);
+    findParameter (*first, "Slapback Spread")->setValueNotifyingHost (0.1f);
+    findParameter (*first, "Master Mix")->setValueNotifyingHost (0.37f);
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    EXPECT_GT (state.getSize(), 160u);
+
+    auto second = createInstance();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+
+    for (int i = 0; i < 25; ++i)
+        EXPECT_EQ (second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue()) << expectedNames[i];
+}
