@@ -2,8 +2,10 @@
 
 #include "FloatParameter.h"
 #include "ParameterTable.h"
+#include "ProductInfo.h"
 #include "dsp/DspEngine.h"
 #include "dsp/LinearSmoother.h"
+#include "framework/PluginSettings.h"
 #include "framework/TorselProcessor.h"
 
 #include <array>
@@ -58,8 +60,9 @@ public:
     double correlationAverageLR = 0.0;
     double correlationSmoothing = 0.01;
     std::atomic<float> correlation { 0.0f };
-    // Still to come, in this order: the notification service, the look-and-feel,
-    // the shared GUI images and the settings store.
+    // Still to come here, in this order: the notification service, the look-and-feel
+    // and the shared GUI images.
+    torsel::PluginSettings settings { ProductInfo::productName, ProductInfo::makerName };
 
 private:
     /** The core on exactly two channels, in place: engine, gain, mix, clipper, meter, bypass. */

@@ -62,7 +62,8 @@ void OstravelProcessor::setStateFromXml (const juce::XmlElement* xml, bool respe
 {
     suspendProcessing (true);
 
-    if (xml != nullptr && xml->hasTagName (stateTag))
+    // The tag must match exactly: hasTagName would also take other letter cases.
+    if (xml != nullptr && xml->getTagName() == stateTag)
     {
         const juce::ScopedLock lock (getCallbackLock());
 

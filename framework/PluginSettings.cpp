@@ -1,0 +1,231 @@
+#include "PluginSettings.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace torsel
+{
+namespace
+{
+// Placed between the data folder and the product name.
+const char* const presetsSubfolder = "/Presets/";
+
+/** A variable counts when it holds more than white space; only an absolute path is usable,
+    since a relative one would put the user's files wherever the host happens to run. */
+bool isUsableFolder (const juce::String& value)
+{
+    return value.trimStart().isNotEmpty() && value.startsWithChar ('/');
+}
+
+/** The user's home folder from the password database; empty when there is none or it is the
+    file-system root. */
+juce::String homeFromPasswordDatabase()
+{
+    const auto suggestedSize = sysconf (_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer ((size_t) (suggestedSize > 0 ? suggestedSize : 16384));
+    passwd entry {};
+    passwd* found = nullptr;
+
+    if (getpwuid_r (getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr
+        || found->pw_dir == nullptr)
+        return {};
+
+    const juce::String home (juce::CharPointer_UTF8 (found->pw_dir));
+    return isUsableFolder (home) && home != "/" ? home : juce::String();
+}
+
+/** The folder a path names: a symbolic link stands for its target, and a missing folder is
+    created (a failure shows later, when something is written there). */
+juce::File resolvedFolder (const juce::String& path)
+{
+    if (path.isEmpty())
+        return {};
+
+    auto folder = juce::File (path);
+
+    if (folder.isSymbolicLink())
+        folder = folder.getLinkedTarget();
+
+    if (! folder.exists())
+        folder.createDirectory();
+
+    return folder;
+}
+
+juce::String withoutSpaces (const juce::String& name)
+{
+    return name.removeCharacters (" ");
+}
+
+/** A root holding the same attributes, sorted by name with letter case ignored. */
+std::unique_ptr<juce::XmlElement> withSortedAttributes (const juce::XmlElement& root)
+{
+    juce::StringArray names;
+
+    for (int i = 0; i < root.getNumAttributes(); ++i)
+        names.add (root.getAttributeName (i));
+
+    names.sort (true);
+
+    auto sorted = std::make_unique<juce::XmlElement> (root.getTagName());
+
+    for (const auto& name : names)
+        sorted->setAttribute (name, root.getStringAttribute (name));
+
+    return sorted;
+}
+} // namespace
+
+juce::String dataFolderPath (const juce::String& makerName)
+{
+    const auto xdgDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+
+    if (isUsableFolder (xdgDataHome))
+        return xdgDataHome + "/" + makerName;
+
+    auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+
+    if (! isUsableFolder (home))
+        home = homeFromPasswordDatabase();
+
+    return home.isEmpty() ? juce::String() : home + "/.local/share/" + makerName;
+}
+
+PluginSettings::PluginSettings (const juce::String& productNameWithSpaces, const juce::String& makerNameWithSpaces)
+    : productName (withoutSpaces (productNameWithSpaces)),
+      makerName (withoutSpaces (makerNameWithSpaces)),
+      product { productName + ".oqs", productName + "_GLOBAL_SETTINGS", nullptr },
+      global { makerName + ".oqs", makerName.toUpperCase() + "_GLOBAL_SETTINGS", nullptr }
+{
+}
+
+PluginSettings::~PluginSettings() = default;
+
+juce::File PluginSettings::getDataFolder() const
+{
+    return resolvedFolder (dataFolderPath (makerName));
+}
+
+juce::File PluginSettings::getDataSubfolder (const juce::String& relativePath) const
+{
+    const auto dataFolder = getDataFolder();
+    return dataFolder == juce::File() ? juce::File() : resolvedFolder (dataFolder.getFullPathName() + relativePath);
+}
+
+juce::File PluginSettings::getPresetsFolder() const { return getDataSubfolder (presetsSubfolder + productName); }
+juce::File PluginSettings::getSettingsFolder() const { return getDataSubfolder ("/Settings"); }
+juce::File PluginSettings::getTempFolder() const { return getDataSubfolder ("/Temp"); }
+
+juce::File PluginSettings::getNewsFolder() const
+{
+    const auto tempFolder = getTempFolder();
+    return tempFolder == juce::File() ? juce::File() : resolvedFolder (tempFolder.getFullPathName() + "/News");
+}
+
+juce::String PluginSettings::getSettingsFilePath (const Document& document) const
+{
+    const auto folder = getSettingsFolder();
+    return folder == juce::File() ? juce::String() : folder.getFullPathName() + "/" + document.fileName;
+}
+
+juce::String PluginSettings::getProductSettingsFile() const { return getSettingsFilePath (product); }
+juce::String PluginSettings::getGlobalSettingsFile() const { return getSettingsFilePath (global); }
+
+juce::String PluginSettings::getNotificationCacheFile() const
+{
+    const auto folder = getNewsFolder();
+    return folder == juce::File() ? juce::String() : folder.getFullPathName() + "/" + productName + ".oqn";
+}
+
+juce::XmlElement* PluginSettings::load (Document& document, bool sortAttributes)
+{
+    const auto path = getSettingsFilePath (document);
+    juce::String text;
+
+    if (path.isNotEmpty())
+    {
+        const juce::File file (path);
+
+        if (! file.existsAsFile())
+            file.create();
+
+        // Parsed from the text so that a document type in the file cannot pull in other files.
+        text = file.loadFileAsString();
+    }
+
+    document.root = juce::XmlDocument::parse (text);
+
+    if (document.root == nullptr)
+        document.root = std::make_unique<juce::XmlElement> (document.rootTag);
+
+    if (sortAttributes)
+        document.root = withSortedAttributes (*document.root);
+
+    return document.root.get();
+}
+
+juce::XmlElement& PluginSettings::loaded (Document& document)
+{
+    if (document.root == nullptr)
+        load (document, true);
+
+    return *document.root;
+}
+
+bool PluginSettings::save (Document& document)
+{
+    auto& root = loaded (document);
+    const auto path = getSettingsFilePath (document);
+
+    // Written to a temporary file and moved over the old one, so a failed write never
+    // leaves a truncated settings file behind.
+    return path.isNotEmpty() && root.writeTo (juce::File (path));
+}
+
+juce::XmlElement* PluginSettings::loadProductSettings (bool sortAttributes) { return load (product, sortAttributes); }
+juce::XmlElement* PluginSettings::loadGlobalSettings (bool sortAttributes) { return load (global, sortAttributes); }
+
+bool PluginSettings::saveProductSettings() { return save (product); }
+void PluginSettings::saveGlobalSettings() { save (global); }
+
+bool PluginSettings::getProductBool (const juce::String& key, bool defaultValue)
+{
+    return loaded (product).getBoolAttribute (key, defaultValue);
+}
+
+double PluginSettings::getProductDouble (const juce::String& key, double defaultValue)
+{
+    return loaded (product).getDoubleAttribute (key, defaultValue);
+}
+
+bool PluginSettings::getGlobalBool (const juce::String& key, bool defaultValue)
+{
+    return loaded (global).getBoolAttribute (key, defaultValue);
+}
+
+void PluginSettings::setProductInt (const juce::String& key, int value, bool saveNow)
+{
+    loaded (product).setAttribute (key, value);
+
+    if (saveNow)
+        saveProductSettings();
+}
+
+void PluginSettings::setProductDouble (const juce::String& key, double value, bool saveNow)
+{
+    loaded (product).setAttribute (key, value);
+
+    if (saveNow)
+        saveProductSettings();
+}
+
+void PluginSettings::setGlobalInt (const juce::String& key, int value, bool saveNow)
+{
+    loaded (global).setAttribute (key, value);
+
+    if (saveNow)
+        saveGlobalSettings();
+}
+} // namespace torsel
