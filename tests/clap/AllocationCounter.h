@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+
+namespace clap_test
+{
+/** Counts the heap allocations the calling thread makes while the object lives, including
+    those made inside a loaded plug-in module (the test executable provides malloc). */
+class AllocationCounter
+{
+public:
+    AllocationCounter() noexcept;
+    ~AllocationCounter();
+
+    AllocationCounter (const AllocationCounter&) = delete;
+    AllocationCounter& operator= (const AllocationCounter&) = delete;
+
+    std::size_t count() const noexcept;
+};
+} // namespace clap_test
