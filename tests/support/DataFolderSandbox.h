@@ -1,0 +1,92 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace testing_data
+{
+/** Sets an environment variable for a scope (std::nullopt unsets it), then restores it. */
+class ScopedEnvironmentVariable
+{
+public:
+    ScopedEnvironmentVariable (const char* variableName, const std::optional<std::string>& value)
+        : name (variableName)
+    {
+        if (const auto* old = std::getenv (name))
+            previous = old;
+
+        set (value);
+    }
+
+    ~ScopedEnvironmentVariable() { set (previous); }
+
+private:
+    void set (const std::optional<std::string>& value)
+    {
+        if (value.has_value())
+            setenv (name, value->c_str(), 1);
+        else
+            unsetenv (name);
+    }
+
+    const char* name;
+    std::optional<std::string> previous;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedEnvironmentVariable)
+};
+
+/** A fresh, empty temporary folder for one test, with XDG_DATA_HOME and HOME inside it; the
+    data folder itself is not created. Everything is removed at the end. */
+class ScopedDataFolder
+{
+public:
+    ScopedDataFolder()
+        : root (createRoot()),
+          xdgDataHome ("XDG_DATA_HOME", root.getChildFile ("xdg").getFullPathName().toStdString()),
+          home ("HOME", root.getChildFile ("home").getFullPathName().toStdString())
+    {
+    }
+
+    ~ScopedDataFolder() { root.deleteRecursively(); }
+
+    /** Where the maker's data folder goes. */
+    juce::File dataFolder() const { return root.getChildFile ("xdg/Ombrique"); }
+    juce::File presetsFolder() const { return dataFolder().getChildFile ("Presets/Ostravel"); }
+    juce::File settingsFolder() const { return dataFolder().getChildFile ("Settings"); }
+
+    const juce::File root;
+
+private:
+    static juce::File createRoot()
+    {
+        auto folder = juce::File::createTempFile ("ostravel-data");
+        folder.createDirectory();
+        return folder;
+    }
+
+    ScopedEnvironmentVariable xdgDataHome;
+    ScopedEnvironmentVariable home;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedDataFolder)
+};
+
+/** Writes bytes to a file, creating its folders. */
+inline void writeBytes (const juce::File& file, const std::string& bytes)
+{
+    file.getParentDirectory().createDirectory();
+    juce::FileOutputStream out (file);
+    out.setPosition (0);
+    out.truncate();
+    out.write (bytes.data(), bytes.size());
+}
+
+inline std::string readBytes (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return { static_cast<const char*> (block.getData()), block.getSize() };
+}
+} // namespace testing_data

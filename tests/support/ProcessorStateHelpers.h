@@ -1,0 +1,87 @@
+#pragma once
+
+#include "StateChunk.h"
+
+#include "engine/OstravelProcessor.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string>
+
+namespace testing_state
+{
+inline std::uint32_t bitsOf (float value)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    return bits;
+}
+
+/** Everything a state load may change, to compare a processor before and after. Values are
+    compared by their bits. */
+struct ProcessorSnapshot
+{
+    std::array<std::uint32_t, ParameterIndex::count> valueBits {};
+    std::array<int, 6> moduleOrder {};
+    std::array<int, 6> engineModuleOrder {};
+    std::string presetName, parameterLockText, randomLockText;
+    std::string parameterLockNames, randomLockNames; // joined with ","
+
+    explicit ProcessorSnapshot (const OstravelProcessor& p)
+        : presetName (p.currentPresetName.toStdString()),
+          parameterLockText (p.parameterLockText.toStdString()),
+          randomLockText (p.randomLockText.toStdString()),
+          parameterLockNames (p.parameterLockNames.joinIntoString (",").toStdString()),
+          randomLockNames (p.randomLockNames.joinIntoString (",").toStdString())
+    {
+        for (size_t i = 0; i < valueBits.size(); ++i)
+            valueBits[i] = bitsOf (p.parameters[i]->getValue());
+
+        for (size_t slot = 0; slot < 6; ++slot)
+        {
+            moduleOrder[slot] = p.moduleOrder[slot];
+            engineModuleOrder[slot] = p.engine->moduleOrder[slot];
+        }
+    }
+
+    bool operator== (const ProcessorSnapshot& other) const
+    {
+        return valueBits == other.valueBits && moduleOrder == other.moduleOrder
+            && engineModuleOrder == other.engineModuleOrder && presetName == other.presetName
+            && parameterLockText == other.parameterLockText && randomLockText == other.randomLockText
+            && parameterLockNames == other.parameterLockNames && randomLockNames == other.randomLockNames;
+    }
+
+    friend std::ostream& operator<< (std::ostream& out, const ProcessorSnapshot& s)
+    {
+        out << "order";
+        for (auto id : s.moduleOrder)
+            out << ' ' << id;
+        out << ", preset \"" << s.presetName << "\", locks \"" << s.parameterLockText << "\" / \"" << s.randomLockText << "\", values";
+        for (auto bits : s.valueBits)
+            out << ' ' << std::hex << bits << std::dec;
+        return out;
+    }
+};
+
+inline std::array<int, 6> moduleOrderOf (const OstravelProcessor& p)
+{
+    return { p.moduleOrder[0], p.moduleOrder[1], p.moduleOrder[2], p.moduleOrder[3], p.moduleOrder[4], p.moduleOrder[5] };
+}
+
+inline float valueOf (const OstravelProcessor& p, int index)
+{
+    return p.parameters[(size_t) index]->getValue();
+}
+
+/** Gives every parameter a value from a short cycle, and a fixed module order. */
+inline void setDistinctState (OstravelProcessor& p)
+{
+    for (int i = 0; i < ParameterIndex::count; ++i)
+        p.parameters[(size_t) i]->setValueNotifyingHost ((float) (i % 5) * 0.25f);
+
+    p.setModuleOrder ({ 3, 0, 5, 1, 4, 2 });
+}
+} // namespace testing_state

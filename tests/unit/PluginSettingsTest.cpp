@@ -1,0 +1,324 @@
+#include "support/DataFolderSandbox.h"
+
+#include "framework/PluginSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+using testing_data::readBytes;
+using testing_data::ScopedDataFolder;
+using testing_data::ScopedEnvironmentVariable;
+using testing_data::writeBytes;
+
+namespace
+{
+torsel::PluginSettings makeSettings()
+{
+    return { "Ostravel", "Ombrique" };
+}
+
+juce::File productFile (const ScopedDataFolder& sandbox) { return sandbox.settingsFolder().getChildFile ("Ostravel.oqs"); }
+juce::File globalFile (const ScopedDataFolder& sandbox) { return sandbox.settingsFolder().getChildFile ("Ombrique.oqs"); }
+
+//==============================================================================
+struct DataFolderCase
+{
+    const char* label;
+    std::optional<std::string> xdgDataHome;
+    std::optional<std::string> home;
+    std::string expected; // "<pw>" stands for the home folder of the password database
+};
+
+std::string passwordDatabaseHome()
+{
+    const auto* entry = getpwuid (getuid());
+    return entry != nullptr ? entry->pw_dir : "";
+}
+
+class DataFolderRule : public testing::TestWithParam<DataFolderCase> {};
+
+TEST_P (DataFolderRule, PicksTheFirstUsableVariable)
+{
+    const auto& c = GetParam();
+    const ScopedEnvironmentVariable xdg ("XDG_DATA_HOME", c.xdgDataHome);
+    const ScopedEnvironmentVariable home ("HOME", c.home);
+
+    auto expected = juce::String (c.expected).replace ("<pw>", passwordDatabaseHome());
+    EXPECT_EQ (torsel::dataFolderPath ("Ombrique"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Environment, DataFolderRule,
+    testing::Values (
+        DataFolderCase { "XdgSet", "/srv/xdg", "/srv/home", "/srv/xdg/Ombrique" },
+        DataFolderCase { "XdgKeptUnchanged", "/srv/xdg ", "/srv/home", "/srv/xdg /Ombrique" },
+        DataFolderCase { "XdgUnset", std::nullopt, "/srv/home", "/srv/home/.local/share/Ombrique" },
+        DataFolderCase { "XdgEmpty", "", "/srv/home", "/srv/home/.local/share/Ombrique" },
+        DataFolderCase { "XdgBlank", " \t ", "/srv/home", "/srv/home/.local/share/Ombrique" },
+        DataFolderCase { "XdgRelative", "data", "/srv/home", "/srv/home/.local/share/Ombrique" },
+        DataFolderCase { "XdgBlanksBeforePath", "  /srv/xdg", "/srv/home", "/srv/home/.local/share/Ombrique" },
+        DataFolderCase { "BothBlank", "  ", " ", "<pw>/.local/share/Ombrique" },
+        DataFolderCase { "BothUnset", std::nullopt, std::nullopt, "<pw>/.local/share/Ombrique" },
+        DataFolderCase { "HomeRelative", std::nullopt, "home", "<pw>/.local/share/Ombrique" }),
+    [] (const auto& info) { return std::string (info.param.label); });
+
+TEST (DataFolderRule, PasswordDatabaseHomeIsAbsoluteAndNotTheRoot)
+{
+    const ScopedEnvironmentVariable xdg ("XDG_DATA_HOME", std::nullopt);
+    const ScopedEnvironmentVariable home ("HOME", "");
+
+    const auto path = torsel::dataFolderPath ("Ombrique");
+    EXPECT_TRUE (path.startsWith ("/")) << path;
+    EXPECT_FALSE (path.startsWith ("/.local")) << path;
+}
+
+//==============================================================================
+TEST (PluginSettingsFolders, AreCreatedOnQueryInsideTheDataFolder)
+{
+    const ScopedDataFolder sandbox;
+    const auto settings = makeSettings();
+    const auto data = sandbox.dataFolder();
+
+    const std::pair<juce::File, juce::File> folders[] = {
+        { settings.getDataFolder(), data },
+        { settings.getPresetsFolder(), data.getChildFile ("Presets/Ostravel") },
+        { settings.getSettingsFolder(), data.getChildFile ("Settings") },
+        { settings.getTempFolder(), data.getChildFile ("Temp") },
+        { settings.getNewsFolder(), data.getChildFile ("Temp/News") },
+    };
+
+    for (const auto& [folder, expected] : folders)
+    {
+        EXPECT_EQ (folder, expected);
+        EXPECT_TRUE (expected.isDirectory()) << expected.getFullPathName();
+    }
+
+    EXPECT_EQ (settings.getProductSettingsFile(), data.getChildFile ("Settings/Ostravel.oqs").getFullPathName());
+    EXPECT_EQ (settings.getGlobalSettingsFile(), data.getChildFile ("Settings/Ombrique.oqs").getFullPathName());
+    EXPECT_EQ (settings.getNotificationCacheFile(), data.getChildFile ("Temp/News/Ostravel.oqn").getFullPathName());
+}
+
+TEST (PluginSettingsFolders, NamesLoseTheirSpaces)
+{
+    const ScopedDataFolder sandbox;
+    const torsel::PluginSettings settings ("Ostra vel", "Omb rique");
+
+    EXPECT_EQ (settings.getDataFolder(), sandbox.dataFolder());
+    EXPECT_EQ (settings.getProductSettingsFile(), sandbox.settingsFolder().getChildFile ("Ostravel.oqs").getFullPathName());
+}
+
+TEST (PluginSettingsFolders, SymbolicLinksStandForTheirTargets)
+{
+    const ScopedDataFolder sandbox;
+    const auto target = sandbox.root.getChildFile ("elsewhere");
+    target.createDirectory();
+    sandbox.dataFolder().getParentDirectory().createDirectory();
+    ASSERT_TRUE (target.createSymbolicLink (sandbox.dataFolder(), false));
+
+    const auto elsewhereSettings = sandbox.root.getChildFile ("settings-elsewhere");
+    elsewhereSettings.createDirectory();
+    ASSERT_TRUE (elsewhereSettings.createSymbolicLink (target.getChildFile ("Settings"), false));
+
+    const auto settings = makeSettings();
+    EXPECT_EQ (settings.getDataFolder(), target);
+    EXPECT_EQ (settings.getSettingsFolder(), elsewhereSettings);
+    EXPECT_EQ (settings.getProductSettingsFile(), elsewhereSettings.getChildFile ("Ostravel.oqs").getFullPathName());
+}
+
+TEST (PluginSettingsFolders, FollowTheEnvironmentAtEveryQuery)
+{
+    const ScopedDataFolder sandbox;
+    const auto settings = makeSettings();
+    EXPECT_EQ (settings.getDataFolder(), sandbox.dataFolder());
+
+    const auto other = sandbox.root.getChildFile ("other");
+    const ScopedEnvironmentVariable xdg ("XDG_DATA_HOME", other.getFullPathName().toStdString());
+    EXPECT_EQ (settings.getDataFolder(), other.getChildFile ("Ombrique"));
+}
+
+//==============================================================================
+TEST (PluginSettingsFiles, FirstReadCreatesFoldersAndAnEmptyFileAndGivesDefaults)
+{
+    const ScopedDataFolder sandbox;
+    auto settings = makeSettings();
+
+    EXPECT_FALSE (sandbox.dataFolder().exists());
+    EXPECT_DOUBLE_EQ (settings.getProductDouble ("WindowSize", 1.0), 1.0);
+    EXPECT_TRUE (settings.getProductBool ("AllowModulesToMove", true));
+    EXPECT_TRUE (settings.getGlobalBool ("OQ-pn1", true));
+
+    for (const auto& file : { productFile (sandbox), globalFile (sandbox) })
+    {
+        EXPECT_TRUE (file.existsAsFile()) << file.getFullPathName();
+        EXPECT_EQ (file.getSize(), 0);
+    }
+}
+
+TEST (PluginSettingsFiles, ProductFileIsWrittenInTheDocumentFormat)
+{
+    const ScopedDataFolder sandbox;
+    auto settings = makeSettings();
+    settings.loadProductSettings (true);
+    settings.setProductDouble ("WindowSize", 1.5, false);
+    settings.setProductInt ("AllowModulesToMove", 1, false);
+    settings.setProductInt ("Limiting", 0, false);
+    settings.setProductInt ("StereoCorrelation", 1, false);
+    settings.setProductDouble ("Brightness", 0.25, false);
+    settings.setProductDouble ("Contrast", -0.125, false);
+    ASSERT_TRUE (settings.saveProductSettings());
+
+    EXPECT_EQ (readBytes (productFile (sandbox)),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+               "\r\n"
+               "<Ostravel_GLOBAL_SETTINGS WindowSize=\"1.5\" AllowModulesToMove=\"1\" Limiting=\"0\" StereoCorrelation=\"1\"\r\n"
+               "                          Brightness=\"0.25\" Contrast=\"-0.125\"/>\r\n");
+
+    // The next load sorts the attributes by name.
+    settings.loadProductSettings (true);
+    ASSERT_TRUE (settings.saveProductSettings());
+    EXPECT_EQ (readBytes (productFile (sandbox)),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+               "\r\n"
+               "<Ostravel_GLOBAL_SETTINGS AllowModulesToMove=\"1\" Brightness=\"0.25\" Contrast=\"-0.125\" Limiting=\"0\"\r\n"
+               "                          StereoCorrelation=\"1\" WindowSize=\"1.5\"/>\r\n");
+}
+
+TEST (PluginSettingsFiles, MakerWideFileHasItsOwnNameAndTag)
+{
+    const ScopedDataFolder sandbox;
+    auto settings = makeSettings();
+    settings.setGlobalInt ("OQ-LHMouse", 1, true);
+
+    EXPECT_EQ (readBytes (globalFile (sandbox)),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+               "\r\n"
+               "<OMBRIQUE_GLOBAL_SETTINGS OQ-LHMouse=\"1\"/>\r\n");
+
+    auto other = makeSettings();
+    EXPECT_TRUE (other.getGlobalBool ("OQ-LHMouse", false));
+    EXPECT_FALSE (productFile (sandbox).existsAsFile() && productFile (sandbox).getSize() > 0);
+}
+
+TEST (PluginSettingsFiles, LoadSortsIgnoringCaseAndDigitsAsCharacters)
+{
+    const ScopedDataFolder sandbox;
+    writeBytes (productFile (sandbox), R"(<Ostravel_GLOBAL_SETTINGS b="2" k9="9" A="1" k10="10" c="3"/>)");
+
+    auto settings = makeSettings();
+    const auto* root = settings.loadProductSettings (true);
+
+    juce::StringArray names;
+    for (int i = 0; i < root->getNumAttributes(); ++i)
+        names.add (root->getAttributeName (i));
+
+    EXPECT_EQ (names.joinIntoString (","), "A,b,c,k10,k9");
+    EXPECT_EQ (root->getStringAttribute ("k10"), "10");
+
+    const auto* unsorted = settings.loadProductSettings (false);
+    EXPECT_EQ (unsorted->getAttributeName (0), "b");
+}
+
+TEST (PluginSettingsFiles, ForeignRootTagIsReadAndWrittenBackUnderItsOwnTag)
+{
+    const ScopedDataFolder sandbox;
+    writeBytes (productFile (sandbox), R"(<SomethingElse Limiting="1"/>)");
+
+    auto settings = makeSettings();
+    EXPECT_TRUE (settings.getProductBool ("Limiting", false));
+    settings.setProductDouble ("Contrast", 0.5, true);
+
+    EXPECT_EQ (readBytes (productFile (sandbox)),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<SomethingElse Limiting=\"1\" Contrast=\"0.5\"/>\r\n");
+}
+
+TEST (PluginSettingsFiles, UnsavedSetIsLostByTheNextLoad)
+{
+    const ScopedDataFolder sandbox;
+    auto settings = makeSettings();
+    settings.setProductInt ("Limiting", 1, false);
+    EXPECT_TRUE (settings.getProductBool ("Limiting", false));
+
+    settings.loadProductSettings (true);
+    EXPECT_FALSE (settings.getProductBool ("Limiting", false));
+}
+
+TEST (PluginSettingsFiles, StoresMeetOnlyThroughTheFile)
+{
+    const ScopedDataFolder sandbox;
+    auto first = makeSettings();
+    auto second = makeSettings();
+    EXPECT_FALSE (second.getProductBool ("Limiting", false));
+
+    first.setProductInt ("Limiting", 1, true);
+    EXPECT_FALSE (second.getProductBool ("Limiting", false)); // its own copy, until it loads
+    second.loadProductSettings (true);
+    EXPECT_TRUE (second.getProductBool ("Limiting", false));
+}
+
+TEST (PluginSettingsFiles, NumberThatIsNoNumberReadsAsZero)
+{
+    const ScopedDataFolder sandbox;
+    writeBytes (productFile (sandbox), R"(<Ostravel_GLOBAL_SETTINGS WindowSize="big"/>)");
+
+    auto settings = makeSettings();
+    EXPECT_EQ (settings.getProductDouble ("WindowSize", 1.0), 0.0);
+}
+
+TEST (PluginSettingsFiles, FailedWriteIsReportedAndLeavesNoFileBehind)
+{
+    const ScopedDataFolder sandbox;
+    auto settings = makeSettings();
+    settings.loadProductSettings (true);
+
+    // A folder in place of the file, with something in it, cannot be replaced.
+    const auto blocker = productFile (sandbox);
+    blocker.deleteFile();
+    writeBytes (blocker.getChildFile ("keep"), "x");
+
+    settings.setProductInt ("Limiting", 1, false);
+    EXPECT_FALSE (settings.saveProductSettings());
+    EXPECT_TRUE (blocker.getChildFile ("keep").existsAsFile());
+    EXPECT_EQ (sandbox.settingsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+//==============================================================================
+struct BadFileCase
+{
+    const char* label;
+    std::string content;
+};
+
+class UnreadableSettingsFile : public testing::TestWithParam<BadFileCase> {};
+
+TEST_P (UnreadableSettingsFile, GivesAFreshRootAndIsReplacedByTheNextSave)
+{
+    const ScopedDataFolder sandbox;
+    writeBytes (productFile (sandbox), GetParam().content);
+    writeBytes (globalFile (sandbox), GetParam().content);
+
+    auto settings = makeSettings();
+    const auto* product = settings.loadProductSettings (true);
+    const auto* global = settings.loadGlobalSettings (true);
+
+    ASSERT_NE (product, nullptr);
+    ASSERT_NE (global, nullptr);
+    EXPECT_EQ (product->getTagName(), "Ostravel_GLOBAL_SETTINGS");
+    EXPECT_EQ (product->getNumAttributes(), 0);
+    EXPECT_EQ (global->getTagName(), "OMBRIQUE_GLOBAL_SETTINGS");
+    EXPECT_DOUBLE_EQ (settings.getProductDouble ("WindowSize", 1.0), 1.0);
+
+    settings.setProductInt ("Limiting", 1, true);
+    EXPECT_EQ (readBytes (productFile (sandbox)),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Ostravel_GLOBAL_SETTINGS Limiting=\"1\"/>\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Garbage, UnreadableSettingsFile,
+    testing::Values (BadFileCase { "Empty", "" },
+                     BadFileCase { "Text", "WindowSize=2" },
+                     BadFileCase { "Binary", std::string ("\0\xff\xfe<\x01\x80", 6) },
+                     BadFileCase { "Unclosed", "<Ostravel_GLOBAL_SETTINGS WindowSize=\"2\">" }),
+    [] (const auto& info) { return std::string (info.param.label); });
+} // namespace
