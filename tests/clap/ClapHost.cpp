@@ -139,6 +139,21 @@ OutputEvents::OutputEvents (std::vector<ParameterEvent>& destination)
 }
 
 //==============================================================================
+clap_process_t makeProcessCall (const clap_audio_buffer_t& input, clap_audio_buffer_t& output, uint32_t frames,
+                                const clap_input_events_t* in, const clap_output_events_t* out)
+{
+    clap_process_t call {};
+    call.steady_time = -1;
+    call.frames_count = frames;
+    call.audio_inputs = &input;
+    call.audio_outputs = &output;
+    call.audio_inputs_count = 1;
+    call.audio_outputs_count = 1;
+    call.in_events = in;
+    call.out_events = out;
+    return call;
+}
+
 namespace
 {
 const clap_host_params_t hostParams {
@@ -266,15 +281,8 @@ clap_process_status ClapInstance::process (Channels& inputs, Channels& outputs, 
     InputEvents inEvents (events);
     OutputEvents outEvents (hostRecord.receivedEvents);
 
-    clap_process_t call {};
+    auto call = makeProcessCall (in, out, frames, inEvents.get(), outEvents.get());
     call.steady_time = steadyTime;
-    call.frames_count = frames;
-    call.audio_inputs = &in;
-    call.audio_outputs = &out;
-    call.audio_inputs_count = 1;
-    call.audio_outputs_count = 1;
-    call.in_events = inEvents.get();
-    call.out_events = outEvents.get();
 
     steadyTime += frames;
     const auto status = process (call);

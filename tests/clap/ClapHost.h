@@ -62,6 +62,10 @@ struct Channels
     std::vector<float*> table;
 };
 
+/** A process call over one input and one output port. */
+clap_process_t makeProcessCall (const clap_audio_buffer_t& input, clap_audio_buffer_t& output, uint32_t frames,
+                                const clap_input_events_t* in, const clap_output_events_t* out);
+
 /** The host's side of one plug-in instance: created and initialised at construction,
     deactivated and destroyed with the object. */
 class ClapInstance

@@ -56,6 +56,11 @@ struct LayoutCase
     bool inPlace;
 };
 
+void PrintTo (const LayoutCase& layout, std::ostream* os)
+{
+    *os << layout.name;
+}
+
 class ClapProcessLayouts : public testing::TestWithParam<LayoutCase>
 {
 };
@@ -70,12 +75,7 @@ struct RawCall
         inBuffer.channel_count = 2;
         outBuffer.data32 = out.pointers();
         outBuffer.channel_count = 2;
-        call.frames_count = frames;
-        call.audio_inputs = &inBuffer;
-        call.audio_outputs = &outBuffer;
-        call.audio_inputs_count = 1;
-        call.audio_outputs_count = 1;
-        call.in_events = events.get();
+        call = makeProcessCall (inBuffer, outBuffer, frames, events.get(), nullptr);
     }
 
     Channels in, out;
@@ -137,8 +137,9 @@ TEST (ClapProcess, ConstantInputIsReadFromItsFirstSampleOnly)
         Channels constantData (2, blockSize, level);
         Channels flaggedOut (2, blockSize), filledOut (2, blockSize);
 
-        ASSERT_EQ (flagged->process (constantHint, flaggedOut, blockSize, {}, 0b11), CLAP_PROCESS_CONTINUE);
-        ASSERT_EQ (filled->process (constantData, filledOut, blockSize), CLAP_PROCESS_CONTINUE);
+        const std::vector<ParameterEvent> ambienceOff { { CLAP_EVENT_PARAM_VALUE, ambienceBypassId, 0.0, 0 } };
+        ASSERT_EQ (flagged->process (constantHint, flaggedOut, blockSize, ambienceOff, 0b11), CLAP_PROCESS_CONTINUE);
+        ASSERT_EQ (filled->process (constantData, filledOut, blockSize, ambienceOff), CLAP_PROCESS_CONTINUE);
 
         EXPECT_EQ (flaggedOut.data, filledOut.data) << level;
         EXPECT_TRUE (std::all_of (flaggedOut.data[0].begin(), flaggedOut.data[0].end(), [] (float s) { return std::isfinite (s); }));
@@ -189,6 +190,14 @@ TEST (ClapProcess, ProcessAllocatesNothing)
     call.call.out_events = out.get();
 
     ASSERT_EQ (ostravel->process (call.call), CLAP_PROCESS_CONTINUE);
+
+    {
+        // Making a text allocates inside the module: the counter must see that.
+        AllocationCounter probe;
+        char text[64] {};
+        ostravel->params().value_to_text (ostravel->get(), 0, 0.5, text, sizeof (text));
+        ASSERT_GT (probe.count(), 0u);
+    }
 
     AllocationCounter allocations;
 
