@@ -27,8 +27,6 @@ public:
         Whatever the list refuses stays queued for the next call. */
     void moveTo (const clap_output_events_t& out) noexcept;
 
-    bool isEmpty() const noexcept { return fifo.getNumReady() == 0; }
-
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override;
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
