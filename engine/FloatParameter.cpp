@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-FloatParameter::FloatParameter (const juce::String& parameterName, int parameterIndex,
+FloatParameter::FloatParameter (const juce::String& parameterName, int tableIndex,
                                 OstravelProcessor& owner, float defaultVal)
-    : defaultValue (defaultVal), value (defaultVal), index (parameterIndex), name (parameterName), processor (owner)
+    : defaultValue (defaultVal), value (defaultVal), index (tableIndex), name (parameterName), processor (owner)
 {
     setValue (defaultVal);
 }
