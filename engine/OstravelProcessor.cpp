@@ -9,6 +9,8 @@ OstravelProcessor::OstravelProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    loadSettings();
+
     engine = std::make_unique<DspEngine>();
     engine->prepare ((float) sampleRate);
     std::copy (std::begin (moduleOrder), std::end (moduleOrder), engine->moduleOrder);

@@ -6,6 +6,7 @@
 #include "dsp/DspEngine.h"
 #include "dsp/LinearSmoother.h"
 #include "framework/PluginSettings.h"
+#include "framework/SharedData.h"
 #include "framework/TorselProcessor.h"
 
 #include <array>
@@ -43,6 +44,10 @@ public:
     void pasteStateFromClipboard();
     void loadInitPreset();
 
+    /** Reads the user's settings into the option flags, window scale and image tint, and hands
+        a non-zero tint to the shared images at once. Called once, by the constructor. */
+    void loadSettings();
+
     /** Writes a module order into the processor and the engine's copy (message thread). */
     void setModuleOrder (const std::array<int, 6>& order);
 
@@ -60,8 +65,8 @@ public:
     double correlationAverageLR = 0.0;
     double correlationSmoothing = 0.01;
     std::atomic<float> correlation { 0.0f };
-    // Still to come here, in this order: the notification service, the look-and-feel
-    // and the shared GUI images.
+    // Still to come here, in this order: the notification service and the look-and-feel.
+    std::shared_ptr<SharedData> sharedData = SharedData::getInstance();
     torsel::PluginSettings settings { ProductInfo::productName, ProductInfo::makerName };
 
 private:
