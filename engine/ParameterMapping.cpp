@@ -1,7 +1,219 @@
 #include "ParameterMapping.h"
 
+#include "ParameterTable.h"
 #include "dsp/DspEngine.h"
 
-void applyModuleParameter (DspEngine&, int, float)
+#include <algorithm>
+#include <cmath>
+
+namespace
 {
+// 0 to +12 dB along a square law.
+double decibelsForValue (float v) noexcept { return 12.0f * v * v; }
+
+double gainForDecibels (double decibels) noexcept
+{
+    return decibels > -144.5 ? std::exp (decibels * 0.115129254649702) : 0.0;
+}
+
+// tan (pi f / sampleRate) for a filter, the frequency kept between 20 Hz and just below Nyquist.
+double filterTangent (float frequency, double sampleRate, double piOverSampleRate) noexcept
+{
+    const auto f = frequency < 20.0f ? 20.0 : std::min ((double) 0.499f * sampleRate, (double) frequency);
+    return std::tan (f * piOverSampleRate);
+}
+
+double vibeDepthFactor (float v) noexcept
+{
+    const auto cents = 50.0f * v;
+    return std::pow (2.0, (double) cents / 1200.0) - 1.0;
+}
+
+double vibeRateHz (float v) noexcept
+{
+    const auto rate = 0.05f + 9.95f * v;
+    return rate <= 0.05f ? 0.05f : rate;
+}
+
+double slapbackDelayMs (float v) noexcept
+{
+    const auto ms = 30.0f + 270.0f * v;
+    return ms <= 30.0f ? 30.0f : ms;
+}
+
+int slapbackMode (float v) noexcept
+{
+    if (v < 0.33f)
+        return SlapbackDsp::wide;
+
+    return v < 0.66f ? SlapbackDsp::stereo : SlapbackDsp::mono;
+}
+
+bool isOn (float v) noexcept { return ! (v < 0.5f); }
+
+void applyContour (DspEngine& engine, int index, float v)
+{
+    auto& contour = *engine.contour;
+
+    switch (index)
+    {
+        case ParameterIndex::contourLow:
+            contour.lowGain.setTarget (gainForDecibels (decibelsForValue (v)), dsp::moduleRampSeconds);
+            break;
+
+        case ParameterIndex::contourHigh:
+            // The high shelf reaches 6/7 of the low shelf's decibels.
+            contour.highGain.setTarget (gainForDecibels (decibelsForValue (v) * 0.8571428571428571), dsp::moduleRampSeconds);
+            break;
+
+        default:
+            engine.contourEnabled = isOn (v);
+
+            if (! engine.contourEnabled)
+                contour.reset();
+
+            break;
+    }
+}
+
+void applyVibe (DspEngine& engine, int index, float v)
+{
+    auto& vibe = *engine.vibe;
+
+    switch (index)
+    {
+        case ParameterIndex::vibeDepth: vibe.setDepthFactor (vibeDepthFactor (v)); break;
+        case ParameterIndex::vibeRate:  vibe.setRate (vibeRateHz (v)); break;
+        case ParameterIndex::vibeSpread: vibe.oscillator.setRightPhase (180.0 * (double) v); break;
+
+        default:
+            engine.vibeEnabled = isOn (v);
+
+            if (! engine.vibeEnabled)
+                vibe.reset();
+
+            break;
+    }
+}
+
+void applySlapback (DspEngine& engine, int index, float v)
+{
+    auto& slapback = *engine.slapback;
+
+    switch (index)
+    {
+        case ParameterIndex::slapbackLevel:
+            slapback.level.setTarget (0.7 * (double) (v * v), dsp::moduleRampSeconds);
+            break;
+
+        case ParameterIndex::slapbackDelay:
+            slapback.setDelay (slapbackDelayMs (v));
+            break;
+
+        case ParameterIndex::slapbackSpread:
+            slapback.setMode (slapbackMode (v));
+            break;
+
+        default:
+            engine.slapbackEnabled = isOn (v);
+
+            if (! engine.slapbackEnabled)
+                slapback.reset();
+
+            break;
+    }
+}
+
+void applyAmbience (DspEngine& engine, int index, float v)
+{
+    auto& ambience = *engine.ambience;
+
+    switch (index)
+    {
+        case ParameterIndex::ambienceLevel:
+            ambience.level.setTarget ((double) (v * v), dsp::moduleRampSeconds);
+            break;
+
+        case ParameterIndex::ambienceSize:
+            ambience.setSize (0.35 * (double) v + 0.25, 1.2 * (double) v + 0.3);
+            break;
+
+        case ParameterIndex::ambienceDamping:
+            // 500 Hz to 20 kHz
+            ambience.setDamping (filterTangent (std::exp (3.688879f * v + 6.214608f), ambience.sampleRate,
+                                                ambience.piOverSampleRate));
+            break;
+
+        default:
+            // Switching off keeps the tail, so switching on again resumes it.
+            engine.ambienceEnabled = isOn (v);
+            break;
+    }
+}
+
+void applyEnsemble (DspEngine& engine, int index, float v)
+{
+    auto& ensemble = *engine.ensemble;
+
+    switch (index)
+    {
+        case ParameterIndex::ensembleAmount: ensemble.setAmount ((double) v); break;
+        case ParameterIndex::ensembleDepth:  ensemble.setDepthCents (15.0 + 25.0 * (double) v); break;
+        case ParameterIndex::ensembleSpread: ensemble.setSpreadDegrees (180.0 * (double) v); break;
+
+        default:
+            engine.ensembleEnabled = isOn (v);
+
+            if (! engine.ensembleEnabled)
+                ensemble.reset();
+
+            break;
+    }
+}
+
+void applyStereo (DspEngine& engine, int index, float v)
+{
+    auto& stereo = *engine.stereo;
+
+    switch (index)
+    {
+        case ParameterIndex::stereoSideLevel:
+            stereo.sideGain.setTarget (gainForDecibels (decibelsForValue (v)), dsp::moduleRampSeconds);
+            break;
+
+        case ParameterIndex::stereoMonoBass:
+            // 20 Hz to 500 Hz
+            stereo.setMonoBass (filterTangent (std::exp (3.218876f * v + 2.9957323f), stereo.sampleRate,
+                                               stereo.piOverSampleRate));
+            break;
+
+        default:
+            // The side filter keeps running, so switching on again resumes it.
+            engine.stereoEnabled = isOn (v);
+
+            if (! engine.stereoEnabled)
+                stereo.reset();
+
+            break;
+    }
+}
+} // namespace
+
+void applyModuleParameter (DspEngine& engine, int index, float value)
+{
+    if (index < 0)
+        return;
+
+    if (index <= ParameterIndex::contourBypass)
+        applyContour (engine, index, value);
+    else if (index <= ParameterIndex::vibeBypass)
+        applyVibe (engine, index, value);
+    else if (index <= ParameterIndex::slapbackBypass)
+        applySlapback (engine, index, value);
+    else if (index <= ParameterIndex::ambienceBypass)
+        applyAmbience (engine, index, value);
+    else if (index <= ParameterIndex::ensembleBypass)
+        applyEnsemble (engine, index, value);
+    else if (index <= ParameterIndex::stereoBypass)
+        applyStereo (engine, index, value);
 }

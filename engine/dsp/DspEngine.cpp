@@ -1,5 +1,18 @@
 #include "DspEngine.h"
 
+const ModulatedDelay::Shape DspEngine::vibeShape { 93.27191610920471, 0.09327191610920471, 0.0, 0.31415926535897903, 0.0 };
+
+namespace
+{
+template <typename Module, typename... Args>
+std::unique_ptr<Module> buildModule (double sampleRate, const Args&... args)
+{
+    auto module = std::make_unique<Module>();
+    module->prepare (sampleRate, args...);
+    return module;
+}
+} // namespace
+
 DspEngine::DspEngine()
 {
     prepare (44100.0f);
@@ -7,9 +20,90 @@ DspEngine::DspEngine()
 
 void DspEngine::prepare (float newSampleRate)
 {
-    sampleRate = (double) newSampleRate;
+    const auto rate = (double) newSampleRate;
+
+    if (rate == sampleRate)
+        return;
+
+    sampleRate = rate;
+    ambience = buildModule<AmbienceDsp> (rate);
+    ensemble = buildModule<EnsembleDsp> (rate);
+    contour = buildModule<ContourDsp> (rate);
+    slapback = buildModule<SlapbackDsp> (rate);
+    stereo = buildModule<StereoDsp> (rate);
+    vibe = buildModule<ModulatedDelay> (rate, vibeShape);
 }
 
-void DspEngine::reset() {}
+void DspEngine::reset()
+{
+    ambience->reset();
+    ensemble->reset();
+    contour->reset();
+    slapback->reset();
+    stereo->reset();
+    vibe->reset();
+}
 
-void DspEngine::process (float* const*, int) noexcept {}
+void DspEngine::process (float* const* channels, int numSamples) noexcept
+{
+    auto* left = channels[0];
+    auto* right = channels[1];
+    int start = 0;
+
+    for (; start + dsp::blockLength <= numSamples; start += dsp::blockLength)
+    {
+        double blockL[dsp::blockLength], blockR[dsp::blockLength];
+
+        for (int i = 0; i < dsp::blockLength; ++i)
+        {
+            blockL[i] = (double) left[start + i];
+            blockR[i] = (double) right[start + i];
+        }
+
+        processBlock (blockL, blockR);
+
+        for (int i = 0; i < dsp::blockLength; ++i)
+        {
+            left[start + i] = (float) blockL[i];
+            right[start + i] = (float) blockR[i];
+        }
+    }
+
+    for (; start < numSamples; ++start)
+    {
+        auto sampleL = (double) left[start];
+        auto sampleR = (double) right[start];
+        processSample (sampleL, sampleR);
+        left[start] = (float) sampleL;
+        right[start] = (float) sampleR;
+    }
+}
+
+// The order is read afresh for every block and sample: the editor may reorder meanwhile.
+template <typename Step>
+void DspEngine::runModulesInOrder (Step&& step) noexcept
+{
+    for (const auto id : moduleOrder)
+    {
+        switch (id)
+        {
+            case contourId:  if (contourEnabled)  step (*contour);  break;
+            case vibeId:     if (vibeEnabled)     step (*vibe);     break;
+            case slapbackId: if (slapbackEnabled) step (*slapback); break;
+            case ambienceId: if (ambienceEnabled) step (*ambience); break;
+            case ensembleId: if (ensembleEnabled) step (*ensemble); break;
+            case stereoId:   if (stereoEnabled)   step (*stereo);   break;
+            default: break;
+        }
+    }
+}
+
+void DspEngine::processBlock (double* left, double* right) noexcept
+{
+    runModulesInOrder ([left, right] (auto& module) { module.processBlock (left, right); });
+}
+
+void DspEngine::processSample (double& left, double& right) noexcept
+{
+    runModulesInOrder ([&left, &right] (auto& module) { module.processSample (left, right); });
+}

@@ -1,26 +1,56 @@
 #pragma once
 
-/** The six-module effect chain. Processes two channels in place.
-    (Pass-through until the modules are built.) */
+#include "AmbienceDsp.h"
+#include "ContourDsp.h"
+#include "EnsembleDsp.h"
+#include "ModulatedDelay.h"
+#include "SlapbackDsp.h"
+#include "StereoDsp.h"
+
+#include <memory>
+
+/** The six-module effect chain: Contour, Vibe, Slapback, Ambience, Ensemble and Stereo, run
+    in moduleOrder on two channels in place, in double precision, 16 samples at a time. */
 struct DspEngine
 {
+    /** Module ids, as moduleOrder holds them. */
+    enum ModuleId : int { contourId, vibeId, slapbackId, ambienceId, ensembleId, stereoId, numModules };
+
+    std::unique_ptr<AmbienceDsp> ambience;
+    std::unique_ptr<EnsembleDsp> ensemble;
+    std::unique_ptr<ContourDsp> contour;
+    std::unique_ptr<SlapbackDsp> slapback;
+    std::unique_ptr<StereoDsp> stereo;
+    std::unique_ptr<ModulatedDelay> vibe;
     bool ambienceEnabled = true;
     bool ensembleEnabled = true;
     bool contourEnabled = true;
     bool slapbackEnabled = true;
     bool stereoEnabled = true;
     bool vibeEnabled = true;
-    int moduleOrder[6] = { 0, 1, 2, 3, 4, 5 };
-    double sampleRate = 12345.123;
+    int moduleOrder[numModules] = { 0, 1, 2, 3, 4, 5 };
+    double sampleRate = 12345.123; // no real rate: the first prepare builds every module
 
+    /** Builds every module for 44100 Hz. */
     DspEngine();
 
-    /** Rebuilds every module when the rate differs from the one they were built for. */
+    /** Rebuilds every module in its initial state when newSampleRate (Hz) differs from the
+        rate they were built for; otherwise keeps everything, tails included. */
     void prepare (float newSampleRate);
 
     /** Returns every module to silence without rebuilding it. */
     void reset();
 
-    /** Processes channels[0] (left) and channels[1] (right) in place. */
+    /** Processes channels[0] (left) and channels[1] (right), numSamples each, in place. */
     void process (float* const* channels, int numSamples) noexcept;
+
+    /** The Vibe's delay shape: up to 50 cents of swing at 0.05 Hz. */
+    static const ModulatedDelay::Shape vibeShape;
+
+private:
+    template <typename Step>
+    void runModulesInOrder (Step&& step) noexcept;
+
+    void processBlock (double* left, double* right) noexcept;
+    void processSample (double& left, double& right) noexcept;
 };

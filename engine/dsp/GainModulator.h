@@ -1,0 +1,68 @@
+#pragma once
+
+#include "LinearRamp.h"
+#include "StereoOscillator.h"
+
+/** A slow sine that moves a stereo gain between offset and offset + scale. */
+struct GainModulator
+{
+    StereoOscillator oscillator;
+    LinearRamp scale;
+    LinearRamp offset;
+
+    /** The initial state for sampleRate (Hz): 3 Hz between 0.9 and 1.0, both channels at
+        phaseDegrees. */
+    void prepare (double sampleRate, double phaseDegrees) noexcept
+    {
+        oscillator.prepare (sampleRate, 3.0, phaseDegrees);
+        scale = LinearRamp::at (0.1, sampleRate);
+        offset = LinearRamp::at (0.9, sampleRate);
+    }
+
+    /** Snaps every ramp and restarts the sine at phase 0. */
+    void reset() noexcept
+    {
+        oscillator.reset();
+        scale.snap();
+        offset.snap();
+    }
+
+    /** Writes the gains of the next 16 samples. */
+    inline void nextBlock (double* gainsL, double* gainsR) noexcept
+    {
+        oscillator.nextBlock (gainsL, gainsR);
+        gainsFromModulation (gainsL, gainsR);
+    }
+
+    /** Turns the oscillator's next 16 values, already taken (see StereoOscillator::nextBlocks),
+        into the gains, in place. */
+    inline void gainsFromModulation (double* gainsL, double* gainsR) noexcept
+    {
+        double s[dsp::blockLength], o[dsp::blockLength];
+        scale.nextBlock (s);
+        offset.nextBlock (o);
+
+        for (int i = 0; i < dsp::blockLength; ++i)
+        {
+            gainsL[i] = gainFor (gainsL[i], s[i], o[i]);
+            gainsR[i] = gainFor (gainsR[i], s[i], o[i]);
+        }
+    }
+
+    /** The gains of the next sample. */
+    inline void nextGains (double& gainL, double& gainR) noexcept
+    {
+        double modulationL, modulationR;
+        oscillator.nextValue (modulationL, modulationR);
+        const auto s = scale.nextValue();
+        const auto o = offset.nextValue();
+        gainL = gainFor (modulationL, s, o);
+        gainR = gainFor (modulationR, s, o);
+    }
+
+private:
+    static inline double gainFor (double modulation, double s, double o) noexcept
+    {
+        return (0.5 * modulation + 0.5) * s + o;
+    }
+};
