@@ -1,0 +1,191 @@
+#include "FractionalDelay.h"
+#include "LinearRamp.h"
+#include "RampedFilter.h"
+#include "RandomWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+TEST (LinearRamp, MovesLinearlyForTheGivenTimeAndThenHolds)
+{
+    auto ramp = LinearRamp::at (1.0, 44100.0);
+    ramp.setTarget (0.0, 0.1);
+
+    EXPECT_EQ (ramp.nextValue(), 1.0); // the old value comes first
+
+    int samples = 1;
+    while (ramp.isMoving() && samples < 10000)
+    {
+        const auto expected = 1.0 - samples / 4410.0;
+        EXPECT_NEAR (ramp.nextValue(), expected, 1e-9);
+        ++samples;
+    }
+
+    EXPECT_EQ (samples, 4410);
+    EXPECT_EQ (ramp.nextValue(), 0.0);
+    EXPECT_EQ (ramp.current, 0.0);
+}
+
+TEST (LinearRamp, BlockAndSampleFormsGiveTheSameValues)
+{
+    // Ramps that end inside a block, rise, fall, hold, or carry a NaN target.
+    for (const auto target : { 0.3, -2.0, 1.0, std::numeric_limits<double>::quiet_NaN() })
+    {
+        auto block = LinearRamp::at (1.0, 1000.0);
+        block.setTarget (target, 0.021);
+        auto single = block;
+
+        for (int b = 0; b < 4; ++b)
+        {
+            double values[dsp::blockLength];
+            block.nextBlock (values);
+
+            for (double value : values)
+            {
+                const auto expected = single.nextValue();
+                EXPECT_TRUE (value == expected || (std::isnan (value) && std::isnan (expected))) << "target " << target;
+            }
+        }
+    }
+}
+
+TEST (LinearRamp, ArrivesFromWhereverItIsWhenRetargeted)
+{
+    auto ramp = LinearRamp::at (0.0, 100.0);
+    ramp.setTarget (1.0, 1.0);
+
+    for (int i = 0; i < 50; ++i)
+        ramp.nextValue();
+
+    ramp.setTarget (0.0, 0.1); // from 0.5 to 0 in 10 samples
+    EXPECT_NEAR (ramp.step, -0.05, 1e-12);
+
+    for (int i = 0; i < 10; ++i)
+        ramp.nextValue();
+
+    EXPECT_EQ (ramp.current, 0.0);
+}
+
+TEST (ReadFractionalDelay, InterpolatesTowardsTheOlderSample)
+{
+    const std::vector<double> buffer { 10.0, 20.0, 30.0, 40.0, 50.0 };
+    const int length = 5;
+
+    struct Case { int writeIndex; double delay; double expected; };
+    for (const auto& c : { Case { 2, 0.0, 30.0 },    // the sample just written
+                           Case { 2, 1.0, 20.0 },
+                           Case { 2, 1.25, 17.5 },   // a quarter of the way to the one before
+                           Case { 0, 0.5, 30.0 },    // wraps: between index 0 and index 4
+                           Case { 1, 2.5, 45.0 } })
+        EXPECT_DOUBLE_EQ (readFractionalDelay (buffer.data(), length, c.writeIndex, c.delay), c.expected)
+            << "write index " << c.writeIndex << ", delay " << c.delay;
+}
+
+TEST (ReadFractionalDelay, NeverReadsOutsideItsBuffer)
+{
+    // A guard sample on either side would be read by an unclamped index.
+    const std::vector<double> padded { 1e9, 1.0, 2.0, 3.0, 4.0, 1e9 };
+    const auto* buffer = padded.data() + 1;
+    const int length = 4;
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto inf = std::numeric_limits<double>::infinity();
+
+    struct Case { double delay; double expected; };
+    for (const auto& c : { Case { -0.5, 3.0 }, Case { -1e12, 3.0 }, Case { nan, 3.0 }, Case { -inf, 3.0 },
+                           Case { 3.0, 4.0 }, Case { 3.29, 4.0 }, Case { 1e12, 4.0 }, Case { inf, 4.0 } })
+        EXPECT_EQ (readFractionalDelay (buffer, length, 2, c.delay), c.expected) << "delay " << c.delay;
+}
+
+TEST (ReadFractionalDelay, InRangeReadsFollowTheFormulaExactly)
+{
+    std::vector<double> buffer (97);
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = std::sin ((double) i * 0.37) * 3.1;
+
+    const int length = (int) buffer.size();
+
+    for (int w = 0; w < length; w += 7)
+        for (double delay = 0.0; delay <= length - 1; delay += 0.731)
+        {
+            const auto i = (int) delay;
+            const auto f = delay - i;
+            const auto j = (w + length - i) % length;
+            const auto k = (length + j - 1) % length;
+            EXPECT_EQ (readFractionalDelay (buffer.data(), length, w, delay), buffer[(size_t) j] + f * (buffer[(size_t) k] - buffer[(size_t) j]));
+        }
+}
+
+TEST (DelayBuffer, HoldsTheLongestDelayAndOneSampleMore)
+{
+    EXPECT_EQ (delayBufferLength (0.3, 44100.0), 13231);
+    EXPECT_EQ (delayBufferLength (0.1, 44100.0), 4411);
+    EXPECT_EQ (delayBufferLength (0.02, 44100.0), 883);
+    EXPECT_EQ (delayBufferLength (0.008, 44100.0), 354);
+    EXPECT_EQ (delayBufferLength (0.09327191610920471, 44100.0), 4115);
+    EXPECT_EQ (delayBufferLength (0.046635958054602356, 44100.0), 2058);
+}
+
+TEST (RampedFilter, NewFilterPassesItsInputUnchanged)
+{
+    RampedFilter<8> filter;
+    filter.prepare (44100.0);
+    double frame[8] = { 1.0, -2.0, 0.5, 1e-3, 7.0, -7.0, 0.0, 3.25 };
+    double out[8];
+
+    for (int n = 0; n < 3; ++n)
+    {
+        filter.processFrame (frame, out);
+
+        for (int c = 0; c < 8; ++c)
+            EXPECT_EQ (out[c], frame[c]);
+    }
+}
+
+TEST (RampedFilter, SecondOrderFollowsTransposedDirectFormTwo)
+{
+    RampedFilter<1> filter;
+    filter.prepare (10.0);
+    filter.firstOrder = false;
+    filter.b0.setImmediately (0.5);
+    filter.b1.setImmediately (0.25);
+    filter.b2.setImmediately (0.125);
+    filter.a1.setImmediately (-0.5);
+    filter.a2.setImmediately (0.25);
+
+    // y[n] = 0.5 x[n] + 0.25 x[n-1] + 0.125 x[n-2] + 0.5 y[n-1] - 0.25 y[n-2], impulse in
+    const double expected[] = { 0.5, 0.5, 0.25, 0.0, -0.0625 };
+    double block[16] = { 1.0 };
+    filter.processBlock (block);
+
+    for (int n = 0; n < 5; ++n)
+        EXPECT_DOUBLE_EQ (block[n], expected[n]) << "sample " << n;
+}
+
+TEST (RandomWalk, DrawsANewTargetAtTheEndOfEachSegment)
+{
+    std::srand (3);
+    RandomWalk walk;
+    walk.prepare (44100.0, 0.25); // 4 Hz
+    ASSERT_EQ (walk.segmentLength, 11025);
+
+    const auto first = walk.from, second = walk.to;
+    double previous = walk.nextValue();
+    EXPECT_EQ (previous, first);
+
+    for (int n = 1; n < 11025; ++n)
+    {
+        const auto value = walk.nextValue();
+        EXPECT_GE (value, 0.0);
+        EXPECT_LE (value, 1.0);
+        previous = value;
+    }
+
+    EXPECT_NE (previous, second); // a segment never reaches its own end value
+    EXPECT_EQ (walk.nextValue(), second);
+    EXPECT_EQ (walk.from, second);
+    EXPECT_NE (walk.to, second);
+}
