@@ -31,6 +31,8 @@ struct DataFolderCase
     std::string expected; // "<pw>" stands for the home folder of the password database
 };
 
+void PrintTo (const DataFolderCase& c, std::ostream* out) { *out << c.label; }
+
 std::string passwordDatabaseHome()
 {
     const auto* entry = getpwuid (getuid());
@@ -289,6 +291,8 @@ struct BadFileCase
     const char* label;
     std::string content;
 };
+
+void PrintTo (const BadFileCase& c, std::ostream* out) { *out << c.label; }
 
 class UnreadableSettingsFile : public testing::TestWithParam<BadFileCase> {};
 

@@ -142,6 +142,8 @@ struct MovingCase
     std::array<int, 6> expected;
 };
 
+void PrintTo (const MovingCase& c, std::ostream* out) { *out << (c.allowModulesToMove ? "moving allowed" : "moving off"); }
+
 class PresetModuleOrder : public Presets, public testing::WithParamInterface<MovingCase> {};
 
 TEST_P (PresetModuleOrder, FollowsTheMovingSwitch)
@@ -157,7 +159,8 @@ TEST_P (PresetModuleOrder, FollowsTheMovingSwitch)
 
 INSTANTIATE_TEST_SUITE_P (Switch, PresetModuleOrder,
                           testing::Values (MovingCase { false, { 0, 1, 2, 3, 4, 5 } },
-                                           MovingCase { true, { 5, 1, 2, 3, 4, 0 } }));
+                                           MovingCase { true, { 5, 1, 2, 3, 4, 0 } }),
+                          [] (const auto& info) { return std::string (info.param.allowModulesToMove ? "MovingAllowed" : "MovingOff"); });
 
 //==============================================================================
 // Each case makes a file at the given path that must not load.
@@ -166,6 +169,8 @@ struct RefusedPresetCase
     const char* label;
     std::function<void (const juce::File&)> make;
 };
+
+void PrintTo (const RefusedPresetCase& c, std::ostream* out) { *out << c.label; }
 
 void writeOversized (const juce::File& file, size_t size)
 {

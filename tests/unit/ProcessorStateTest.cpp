@@ -107,6 +107,8 @@ struct OrderCase
     const char* modules;
 };
 
+void PrintTo (const OrderCase& c, std::ostream* out) { *out << c.label; }
+
 class StoredModuleOrder : public ProcessorState, public testing::WithParamInterface<OrderCase> {};
 
 TEST_P (StoredModuleOrder, ThatIsNoPermutationIsRefusedButValuesStillLoad)
@@ -138,6 +140,8 @@ struct ValueCase
     const char* text;
     float expected; // NAN: the parameter's default
 };
+
+void PrintTo (const ValueCase& c, std::ostream* out) { *out << c.label; }
 
 class StoredValue : public ProcessorState, public testing::WithParamInterface<ValueCase> {};
 
