@@ -50,6 +50,6 @@ namespace palette
 void fillBody (juce::Graphics& g, juce::Rectangle<float> area, float topInWindow);
 
 /** A module card: the rounded plate that carries a column of controls, with its footer
-    for the on/off switch and the title. `card` is the whole panel area in layout units. */
+    for the on/off switch and the title, inset in `panelArea` (layout units). */
 void drawCard (juce::Graphics& g, juce::Rectangle<float> panelArea);
 } // namespace artwork
