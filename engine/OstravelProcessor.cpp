@@ -16,6 +16,8 @@ OstravelProcessor::OstravelProcessor()
     std::copy (std::begin (moduleOrder), std::end (moduleOrder), engine->moduleOrder);
     engine->reset();
 
+    lookAndFeel = std::make_unique<torsel::TorselLookAndFeel>();
+
     createParameters();
     loadInitPreset();
 }

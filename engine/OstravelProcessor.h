@@ -7,6 +7,7 @@
 #include "dsp/LinearSmoother.h"
 #include "framework/PluginSettings.h"
 #include "framework/SharedData.h"
+#include "framework/TorselLookAndFeel.h"
 #include "framework/TorselProcessor.h"
 
 #include <array>
@@ -65,7 +66,8 @@ public:
     double correlationAverageLR = 0.0;
     double correlationSmoothing = 0.01;
     std::atomic<float> correlation { 0.0f };
-    // Still to come here, in this order: the notification service and the look-and-feel.
+    // Still to come here: the notification service.
+    std::unique_ptr<torsel::TorselLookAndFeel> lookAndFeel;
     std::shared_ptr<SharedData> sharedData = SharedData::getInstance();
     torsel::PluginSettings settings { ProductInfo::productName, ProductInfo::makerName };
 

@@ -1,0 +1,525 @@
+#include "TorselKnob.h"
+
+#include "TorselKnobDisplays.h"
+
+namespace torsel
+{
+namespace
+{
+constexpr int labelTimer = 0;
+constexpr int labelHeight = 16;
+} // namespace
+
+TorselKnob::TorselKnob (const juce::String& name)
+    : juce::Slider (name),
+      lockImage (loadLockBadgeImage())
+{
+    // The knob draws its value itself; drop the text box the slider starts with.
+    setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    juce::Slider::lookAndFeelChanged();
+
+    menu.setLookAndFeel (&getLookAndFeel());
+}
+
+TorselKnob::~TorselKnob()
+{
+    menu.setLookAndFeel (nullptr);
+    valueLabel.setLookAndFeel (nullptr);
+    valueBubble.reset();
+    popupDisplay.reset();
+    valueEntryBox.reset();
+}
+
+int TorselKnob::scale() const noexcept
+{
+    return juce::jmax (1, imageScale);
+}
+
+//==============================================================================
+void TorselKnob::init (juce::AudioProcessorParameter* parameterToUse, const juce::Image& image, int frames,
+                       int x, int y, juce::Slider::SliderStyle style)
+{
+    setParameter (parameterToUse);
+    setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    setSliderStyle (style);
+
+    if (parameterToUse != nullptr)
+    {
+        setRange (0.0, 1.0, 1.0 / parameterToUse->getNumSteps());
+        setValue (parameterToUse->getValue(), juce::dontSendNotification);
+        setDoubleClickReturnValue (true, parameterToUse->getDefaultValue(), juce::ModifierKeys::altModifier);
+
+        if (popupMode != 3)
+        {
+            lockEnabled = true;
+            valueEntryEnabled = true;
+            randomLockEnabled = true;
+            setTitle (parameterToUse->getName (50));
+        }
+    }
+    else
+    {
+        setRange (0.0, 1.0, 0.001);
+        setValue (0.5, juce::dontSendNotification);
+        setDoubleClickReturnValue (true, 0.5, juce::ModifierKeys::altModifier);
+    }
+
+    setFilmstrip (image, frames);
+
+    const auto gap = popupMode == 0 ? 10 : 0;
+    labelGap = (float) gap;
+    setKnobBounds (x, y, 0, 0, gap);
+
+    const auto linearSensitivity = [] (int size) { return size < 16 ? 8 : size / 2; };
+
+    if (style == juce::Slider::LinearHorizontal)
+        setMouseDragSensitivity (linearSensitivity (getWidth()));
+    else if (style == juce::Slider::LinearVertical)
+        setMouseDragSensitivity (linearSensitivity (getHeight()));
+}
+
+void TorselKnob::setParameter (juce::AudioProcessorParameter* parameterToUse)
+{
+    if (parameterToUse == nullptr)
+        return;
+
+    parameter = parameterToUse;
+    parameterName = parameter->getName (50);
+}
+
+void TorselKnob::setFilmstrip (const juce::Image& image, int frames)
+{
+    filmstrip = image;
+
+    if (image.isValid() && frames > 0)
+    {
+        numFrames = frames;
+        lastFrame = frames - 1;
+        frameHeight = image.getHeight() / frames;
+        frameWidth = image.getWidth();
+    }
+    else
+    {
+        numFrames = 0;
+        lastFrame = 0;
+    }
+
+    if (popupMode == 0)
+    {
+        addAndMakeVisible (valueLabel);
+        valueLabel.setFont (labelFont);
+        valueLabel.setJustificationType (juce::Justification::centred);
+        valueLabel.setText (parameterName, juce::dontSendNotification);
+        valueLabel.setEditable (false, true, false);
+        valueLabel.addListener (this);
+        valueLabel.addMouseListener (this, true);
+    }
+    else
+    {
+        valueLabel.setVisible (false);
+    }
+
+    repaint();
+}
+
+void TorselKnob::setKnobBounds (int x, int y, int extraWidth, int newLabelX, int newLabelGap)
+{
+    const auto s = scale();
+
+    if (popupMode != 0)
+    {
+        setBounds (x, y, juce::roundToInt ((float) frameWidth / (float) s),
+                   juce::roundToInt ((float) frameHeight / (float) s));
+        return;
+    }
+
+    imageX = (float) extraWidth * 0.5f;
+    labelX = (float) newLabelX;
+    labelGap = (float) newLabelGap;
+    setBounds (x, y, (extraWidth + frameWidth) / s, (int) ((labelGap + (float) frameHeight) / (float) s + 16.0f));
+    valueLabel.setBounds ((int) labelX, (frameHeight + 6) / s, getWidth(), labelHeight);
+}
+
+void TorselKnob::setRange (double minimum, double maximum, double interval)
+{
+    juce::Slider::setRange (minimum, maximum, interval);
+    valueSpan = maximum - minimum;
+}
+
+void TorselKnob::placeLockIcon()
+{
+    attachLockBadge (lockIcon, *this, lockImage);
+    lockIcon.setAlwaysOnTop (true);
+    applyBadgeRule (lockIcon, *this, locked);
+}
+
+//==============================================================================
+int TorselKnob::getCurrentFrame() const
+{
+    if (valueSpan <= 0.0)
+        return 0;
+
+    const auto frame = (int) ((getValue() - getMinimum()) / valueSpan * lastFrame);
+    return juce::jlimit (0, lastFrame, frame);
+}
+
+void TorselKnob::paint (juce::Graphics& g)
+{
+    if (! filmstrip.isValid() || numFrames == 0)
+        return;
+
+    const auto s = scale();
+    g.drawImage (filmstrip, (int) imageX, 0, frameWidth / s, frameHeight / s,
+                 0, getCurrentFrame() * frameHeight, frameWidth, frameHeight, false);
+}
+
+juce::String TorselKnob::getTextFromValue (double value)
+{
+    return parameter != nullptr ? parameter->getText ((float) value, 4) : juce::String ("na");
+}
+
+//==============================================================================
+void TorselKnob::applyLock (bool shouldBeLocked)
+{
+    if (lockEnabled)
+    {
+        locked = shouldBeLocked;
+        randomLocked = shouldBeLocked;
+        lockIcon.setVisible (shouldBeLocked);
+        applyBadgeRule (lockIcon, *this, locked);
+    }
+    else
+    {
+        lockIcon.setVisible (false);
+    }
+
+    if (randomLockEnabled)
+        randomLocked = shouldBeLocked;
+}
+
+void TorselKnob::lock()
+{
+    applyLock (true);
+}
+
+void TorselKnob::buildMenu()
+{
+    menu.clear();
+    // JUCE does not tell a control when it joins a parent with another look-and-feel.
+    menu.setLookAndFeel (&getLookAndFeel());
+
+    if (valueEntryEnabled)
+    {
+        menu.addItem (editValueItem, "Edit Value");
+
+        if (! lockEnabled)
+            return;
+
+        menu.addSeparator();
+    }
+
+    if (lockEnabled)
+    {
+        juce::PopupMenu lockMenu;
+        addLockItems (lockMenu, locked, findColour (juce::Label::textColourId));
+        menu.addSubMenu ("Parameter Lock", lockMenu, true);
+    }
+}
+
+void TorselKnob::menuItemChosen (int result, TorselKnob* knob)
+{
+    if (result != 0 && knob != nullptr)
+        knob->handleMenuResult (result);
+}
+
+void TorselKnob::handleMenuResult (int result)
+{
+    switch (result)
+    {
+        case lockItem:
+            applyLock (true);
+            sendActionMessage (ControlActionMessage::lockParameterUpdate);
+            break;
+
+        case unlockItem:
+            applyLock (false);
+            sendActionMessage (ControlActionMessage::lockParameterUpdate);
+            break;
+
+        case lockAllItem:
+            sendActionMessage (ControlActionMessage::lockParameterAll);
+            break;
+
+        case unlockAllItem:
+            sendActionMessage (ControlActionMessage::unlockParameterAll);
+            break;
+
+        case editValueItem:
+            openValueEntryBox();
+            break;
+
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+void TorselKnob::showPopupDisplay()
+{
+    if (popupDisplay == nullptr)
+    {
+        popupDisplay = std::make_unique<PopupDisplayComponent> (*this);
+        popupDisplay->setAllowedPlacement (popupPlacement);
+
+        if (showPopupInParent && popupParent != nullptr)
+            popupParent->addChildComponent (*popupDisplay);
+    }
+
+    popupDisplay->refresh();
+}
+
+void TorselKnob::showValueBubble()
+{
+    if (valueBubble == nullptr)
+    {
+        valueBubble = std::make_unique<TorselBubbleKnob> (*this);
+
+        if (showPopupInParent && popupParent != nullptr)
+            popupParent->addChildComponent (*valueBubble);
+    }
+
+    valueBubble->show();
+}
+
+void TorselKnob::openValueEntryBox()
+{
+    if (valueEntryBox == nullptr)
+    {
+        valueEntryBox = std::make_unique<TorselBubbleEditValueKnob> (*this);
+
+        if (popupParent != nullptr)
+            popupParent->addChildComponent (*valueEntryBox);
+    }
+
+    valueEntryBox->open();
+}
+
+void TorselKnob::startValueEntryCloseTimer (int milliseconds)
+{
+    if (valueEntryEnabled && valueEntryBox != nullptr)
+        valueEntryBox->startTimer (milliseconds);
+}
+
+void TorselKnob::showValueInLabel()
+{
+    valueLabel.setText (getTextFromValue (getValue()), juce::dontSendNotification);
+}
+
+//==============================================================================
+void TorselKnob::mouseEnter (const juce::MouseEvent&)
+{
+    if (popupMode == 0)
+        startTimer (labelTimer, 200);
+
+    sendActionMessage (ControlActionMessage::knobName);
+}
+
+void TorselKnob::mouseExit (const juce::MouseEvent&)
+{
+    if (popupMode == 0)
+    {
+        if (! valueLabel.isBeingEdited())
+            startTimer (labelTimer, 450);
+    }
+    else if (popupMode == 1 && popupDisplay != nullptr)
+        popupDisplay->startTimer (500);
+    else if (popupMode == 2 && valueBubble != nullptr)
+        valueBubble->startTimer (500);
+}
+
+void TorselKnob::mouseDown (const juce::MouseEvent& e)
+{
+    mouseHeld = true;
+    sliderTookPress = false;
+    const auto mods = swapButtonsForLeftHand (currentModifiers(), leftHanded);
+
+    if (mods.isAltDown())
+    {
+        juce::Slider::mouseDoubleClick (e);
+        return;
+    }
+
+    const auto showMenu = [this, &e]
+    {
+        buildMenu();
+        menu.showMenuAsync (controlMenuOptions (*this, e),
+                            juce::ModalCallbackFunction::forComponent (menuItemChosen, this));
+    };
+
+    if (valueEntryEnabled)
+    {
+        if (mods.isShiftDown())
+        {
+            openValueEntryBox();
+            return;
+        }
+
+        if (mods.isRightButtonDown())
+        {
+            showMenu();
+            return;
+        }
+
+        startValueEntryCloseTimer (150);
+    }
+    else if (mods.isRightButtonDown())
+    {
+        if (lockEnabled || randomLockEnabled)
+            showMenu();
+
+        return;
+    }
+
+    if (popupMode == 1 && popupDisplay == nullptr)
+    {
+        showPopupDisplay();
+    }
+    else if (popupMode == 2)
+    {
+        startValueEntryCloseTimer (250);
+        showValueBubble();
+    }
+
+    sliderTookPress = true;
+    juce::Slider::mouseDown (e);
+}
+
+void TorselKnob::mouseDrag (const juce::MouseEvent& e)
+{
+    mouseHeld = true;
+    const auto mods = currentModifiers();
+
+    if (sliderTookPress)
+        juce::Slider::mouseDrag (e);
+
+    if (popupMode == 0)
+    {
+        showValueInLabel();
+    }
+    else if (popupMode == 1)
+    {
+        showPopupDisplay();
+    }
+    else if (popupMode == 2 && ! mods.isShiftDown())
+    {
+        startValueEntryCloseTimer (150);
+        showValueBubble();
+    }
+
+    if (valueEntryEnabled && valueEntryBox != nullptr)
+    {
+        valueEntryBox->stopTimer();
+
+        if (valueEntryBox->getAlpha() > 0.0f)
+            valueEntryBox->close();
+    }
+}
+
+void TorselKnob::mouseUp (const juce::MouseEvent& e)
+{
+    mouseHeld = false;
+
+    if (popupMode == 1 && popupDisplay != nullptr)
+        popupDisplay->startTimer (500);
+    else if (popupMode == 2 && valueBubble != nullptr)
+        valueBubble->startTimer (500);
+
+    juce::Slider::mouseUp (e);
+}
+
+void TorselKnob::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    // A double click on the value label opens its editor instead.
+    if (e.eventComponent == this)
+        juce::Slider::mouseDoubleClick (e);
+
+    if (popupMode == 2 && valueBubble != nullptr)
+    {
+        valueBubble->show();
+        valueBubble->startTimer (600);
+    }
+}
+
+void TorselKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (popupMode == 0)
+        showValueInLabel();
+
+    juce::Slider::mouseWheelMove (e, wheel);
+
+    if (popupMode == 1)
+    {
+        const auto existed = popupDisplay != nullptr;
+        showPopupDisplay();
+
+        if (existed)
+            popupDisplay->startTimer (500);
+    }
+    else if (popupMode == 2)
+    {
+        startValueEntryCloseTimer (150);
+        const auto existed = valueBubble != nullptr;
+        showValueBubble();
+
+        if (existed)
+            valueBubble->startTimer (600);
+    }
+}
+
+void TorselKnob::visibilityChanged()
+{
+    applyBadgeRule (lockIcon, *this, locked);
+}
+
+void TorselKnob::lookAndFeelChanged()
+{
+    menu.setLookAndFeel (&getLookAndFeel());
+}
+
+//==============================================================================
+void TorselKnob::labelTextChanged (juce::Label* label)
+{
+    const auto value = parameter != nullptr ? parameter->getValueForText (label->getText()) : 0.0f;
+    setValue (value, juce::sendNotificationSync);
+    showValueInLabel();
+}
+
+void TorselKnob::editorShown (juce::Label*, juce::TextEditor&)
+{
+    valueLabel.setBounds ((int) ((float) (getWidth() / 2 - labelEditWidth / 2) + labelX),
+                          (frameHeight + 6) / scale(), getWidth(), labelHeight);
+}
+
+void TorselKnob::editorHidden (juce::Label*, juce::TextEditor&)
+{
+    valueLabel.setBounds ((int) labelX, (frameHeight + 6) / scale(), getWidth(), labelHeight);
+    startTimer (labelTimer, 50);
+}
+
+void TorselKnob::timerCallback (int timerID)
+{
+    if (timerID != labelTimer)
+        return;
+
+    if (valueLabel.isBeingEdited())
+    {
+        stopTimer (labelTimer);
+        return;
+    }
+
+    if (isMouseOverOrDragging (false) || valueLabel.isMouseOver())
+        showValueInLabel();
+    else
+        stopTimer (labelTimer);
+}
+} // namespace torsel

@@ -1,0 +1,133 @@
+#include "WidgetTestSupport.h"
+
+using namespace widgettest;
+using torsel::TorselButton;
+using torsel::TorselKnob;
+
+namespace
+{
+/** The editor's background with two module panels, at the editor's 900 x 445 size. */
+class GalleryWindow : public TestWindow
+{
+public:
+    explicit GalleryWindow (juce::LookAndFeel& lookAndFeel) : TestWindow (lookAndFeel, 900, 445) {}
+
+    void paint (juce::Graphics& g) override
+    {
+        g.drawImage (background, getLocalBounds().toFloat());
+
+        for (const auto x : panelXs)
+            g.drawImage (panel, juce::Rectangle<float> ((float) x, 45.0f, 120.0f, 398.0f));
+    }
+
+    static constexpr int panelXs[] = { 10, 140, 270 };
+
+private:
+    juce::Image background = loadImage (BinaryData::background_png, BinaryData::background_pngSize);
+    juce::Image panel = loadImage (BinaryData::plain_strip_png, BinaryData::plain_strip_pngSize);
+};
+
+class Gallery : public testing::Test
+{
+protected:
+    TorselKnob& addKnob (int mode, int parameterIndex, int x, int y)
+    {
+        auto& knob = *knobs.add (std::make_unique<TorselKnob> ("knob"));
+        window.addAndMakeVisible (knob);
+        knob.currentModifiers = modifiers.source();
+        knob.popupMode = mode;
+        knob.init (processor.parameters[(size_t) parameterIndex], knobFilmstrip(), 129, x, y,
+                   juce::Slider::RotaryHorizontalVerticalDrag);
+
+        if (mode == 2)
+        {
+            decorateLikePanel (knob, window);
+        }
+        else
+        {
+            knob.popupParent = &window;
+            knob.imageScale = 2;
+            knob.setKnobBounds (x, y, 0, 0, (int) knob.labelGap);
+            knob.placeLockIcon();
+        }
+
+        return knob;
+    }
+
+    TorselButton& addSwitch (int parameterIndex, int x, int y)
+    {
+        auto& button = *buttons.add (std::make_unique<TorselButton>());
+        window.addAndMakeVisible (button);
+        button.currentModifiers = modifiers.source();
+        button.initWithParameter (processor.parameters[(size_t) parameterIndex], switchOff(), switchOn(), x, y);
+        button.setImageScale (2);
+        return button;
+    }
+
+    void turn (TorselKnob& knob, float pixels)
+    {
+        modifiers.now = leftButton;
+        knob.mouseDown (mouseEvent (knob, leftButton));
+        knob.mouseDrag (mouseEvent (knob, leftButton, { 10.0f, 10.0f - pixels }));
+    }
+
+    OstravelProcessor processor;
+    GalleryWindow window { *processor.lookAndFeel };
+    FakeModifiers modifiers;
+    juce::OwnedArray<TorselKnob> knobs;
+    juce::OwnedArray<TorselButton> buttons;
+};
+} // namespace
+
+// Renders the widgets in their states to widget-gallery.png in the test folder for a look.
+TEST_F (Gallery, RendersEveryWidgetStateToAPng)
+{
+    auto& fading = addKnob (2, ParameterIndex::contourHigh, 38, 69);
+    auto& locked = addKnob (2, ParameterIndex::contourLow, 38, 174);
+    auto& entry = addKnob (2, ParameterIndex::vibeDepth, 38, 279);
+    auto& labelled = addKnob (0, ParameterIndex::vibeRate, 168, 69);
+    auto& arrowBubble = addKnob (1, ParameterIndex::ambienceDamping, 168, 194);
+    auto& silent = addKnob (3, ParameterIndex::vibeSpread, 298, 69);
+    auto& unlocked = addKnob (2, ParameterIndex::slapbackLevel, 298, 174);
+    auto& lockedSwitch = addSwitch (ParameterIndex::contourBypass, 53, 385);
+    auto& menuSwitch = addSwitch (ParameterIndex::slapbackBypass, 313, 385);
+    addSwitch (ParameterIndex::vibeBypass, 183, 385);
+
+    juce::ignoreUnused (silent, unlocked);
+    processor.parameters[ParameterIndex::vibeBypass]->setValueNotifyingHost (0.0f);
+    buttons.getLast()->updateFromParameter();
+
+    locked.lock();
+    lockedSwitch.locked = true;
+    lockedSwitch.showLockIcon();
+
+    turn (fading, 30.0f);
+    turn (labelled, 40.0f);
+    turn (arrowBubble, 20.0f);
+    modifiers.now = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    entry.mouseDown (mouseEvent (entry, modifiers.now));
+    pumpMessages (400); // fades in
+
+    modifiers.now = rightButton;
+    menuSwitch.mouseDown (mouseEvent (menuSwitch, rightButton, { 20.0f, 8.0f }));
+    ASSERT_EQ (countMenuWindows (window), 1);
+
+    juce::TooltipWindow tooltip (&window, 100000);
+    tooltip.displayTip (window.localPointToGlobal (juce::Point<int> (640, 330)), "Randomize all unlocked controls");
+
+    ASSERT_TRUE (fading.valueBubble != nullptr && fading.valueBubble->isVisible());
+    ASSERT_TRUE (arrowBubble.popupDisplay != nullptr && arrowBubble.popupDisplay->isVisible());
+    ASSERT_TRUE (entry.valueEntryBox != nullptr && entry.valueEntryBox->isVisible());
+    ASSERT_TRUE (tooltip.isVisible());
+
+    const auto image = window.createComponentSnapshot (window.getLocalBounds());
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile ("widget-gallery.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    std::cout << "gallery: " << file.getFullPathName() << std::endl;
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    tooltip.hideTip();
+}
