@@ -69,6 +69,8 @@ struct NumberCase
     float contrast;
 };
 
+void PrintTo (const NumberCase& c, std::ostream* out) { *out << c.attributes; }
+
 class LoadSettingsNumbers : public LoadSettings, public testing::WithParamInterface<NumberCase> {};
 
 TEST_P (LoadSettingsNumbers, AreLimitedAndNotANumberCountsAsMissing)

@@ -38,6 +38,11 @@ struct TintCase
     juce::uint8 expected;
 };
 
+void PrintTo (const TintCase& c, std::ostream* out)
+{
+    *out << "brightness " << c.brightness << ", contrast " << c.contrast << ": " << (int) c.component << " gives " << (int) c.expected;
+}
+
 class TintFormula : public testing::TestWithParam<TintCase> {};
 
 TEST_P (TintFormula, MapsEachColourComponentAndKeepsAlpha)
