@@ -2,6 +2,8 @@
 
 #include "BinaryData.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 namespace torsel
 {
 namespace
@@ -315,11 +317,21 @@ int TorselLookAndFeel::getDefaultMenuBarHeight()
 
 juce::Component* TorselLookAndFeel::getParentComponentForMenuOptions (const juce::PopupMenu::Options& options)
 {
-    if (auto* target = options.getTargetComponent())
-        if (auto* parent = target->getParentComponent())
-            return parent;
+    auto* target = options.getTargetComponent();
+    auto* area = target != nullptr ? target->getParentComponent() : nullptr;
 
-    return options.getParentComponent();
+    if (area == nullptr)
+        return options.getParentComponent();
+
+    // A control's own parent can be far too narrow for a readable menu (a 120-pixel module
+    // panel), so the menu takes the largest area around it that is drawn at the control's
+    // scale, without leaving the plug-in's editor.
+    while (! area->isTransformed()
+           && dynamic_cast<juce::AudioProcessorEditor*> (area) == nullptr
+           && area->getParentComponent() != nullptr)
+        area = area->getParentComponent();
+
+    return area;
 }
 
 int TorselLookAndFeel::getPopupMenuBorderSize()

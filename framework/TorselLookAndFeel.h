@@ -5,7 +5,7 @@
 namespace torsel
 {
 /** The framework's look-and-feel: light-on-dark colours, the embedded Open Sans faces,
-    rounded light popup menus opened inside the control's parent, radio-style tick boxes,
+    rounded light popup menus opened inside the plug-in's window, radio-style tick boxes,
     rounded tooltips and a corner-grip icon for resizable windows. */
 class TorselLookAndFeel : public juce::LookAndFeel_V4
 {

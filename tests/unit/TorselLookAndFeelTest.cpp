@@ -335,21 +335,46 @@ TEST_F (LookAndFeelTest, CornerResizerIsTheGripIconOpaqueOnlyWhenHovered)
     }
 }
 
-TEST_F (LookAndFeelTest, MenusOpenInsideTheTargetsParent)
+TEST_F (LookAndFeelTest, MenusOpenInsideThePluginWindowAtTheControlsScale)
 {
-    juce::Component parent, target, fallback;
-    juce::PopupMenu::Options options;
+    juce::Component target, fallback;
+    const auto options = juce::PopupMenu::Options().withParentComponent (&fallback);
 
-    EXPECT_EQ (lookAndFeel.getParentComponentForMenuOptions (options), nullptr);
-    EXPECT_EQ (lookAndFeel.getParentComponentForMenuOptions (options.withParentComponent (&fallback)), &fallback);
-    EXPECT_EQ (lookAndFeel.getParentComponentForMenuOptions (options.withTargetComponent (&target)
-                                                                 .withParentComponent (&fallback)),
-               &fallback);
+    EXPECT_EQ (lookAndFeel.getParentComponentForMenuOptions (juce::PopupMenu::Options()), nullptr);
+    EXPECT_EQ (lookAndFeel.getParentComponentForMenuOptions (options), &fallback);
+    EXPECT_EQ (lookAndFeel.getParentComponentForMenuOptions (options.withTargetComponent (&target)), &fallback);
 
-    parent.addChildComponent (target);
-    EXPECT_EQ (lookAndFeel.getParentComponentForMenuOptions (options.withTargetComponent (&target)
-                                                                 .withParentComponent (&fallback)),
-               &parent);
+    // control -> panel -> scaled window -> editor -> host wrapper
+    OstravelProcessor processor;
+    juce::Component wrapper, window, panel;
+    struct Editor : juce::AudioProcessorEditor
+    {
+        explicit Editor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) {}
+    } editor (processor);
+
+    wrapper.addChildComponent (editor);
+    editor.addChildComponent (window);
+    window.addChildComponent (panel);
+    panel.addChildComponent (target);
+    const auto withTarget = options.withTargetComponent (&target);
+
+    // A narrow panel is passed over for the window it sits in, drawn at the same scale...
+    window.setTransform (juce::AffineTransform::scale (1.5f));
+    EXPECT_EQ (lookAndFeel.getParentComponentForMenuOptions (withTarget), &window);
+
+    // ... and at scale 1 for the editor, never beyond it.
+    window.setTransform ({});
+    EXPECT_EQ (lookAndFeel.getParentComponentForMenuOptions (withTarget), &editor);
+
+    // A control straight in the window, and one outside any editor.
+    window.setTransform (juce::AffineTransform::scale (0.5f));
+    window.addChildComponent (target);
+    EXPECT_EQ (lookAndFeel.getParentComponentForMenuOptions (withTarget), &window);
+
+    juce::Component top, middle;
+    top.addChildComponent (middle);
+    middle.addChildComponent (target);
+    EXPECT_EQ (lookAndFeel.getParentComponentForMenuOptions (withTarget), &top);
 }
 
 TEST_F (LookAndFeelTest, ComboBoxShowsOnlyItsLabel)

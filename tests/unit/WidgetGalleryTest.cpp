@@ -112,6 +112,21 @@ TEST_F (Gallery, RendersEveryWidgetStateToAPng)
     menuSwitch.mouseDown (mouseEvent (menuSwitch, rightButton, { 20.0f, 8.0f }));
     ASSERT_EQ (countMenuWindows (window), 1);
 
+    // A knob in a narrow module panel: its menu opens in the window around the panel.
+    juce::Component panel;
+    panel.setBounds (530, 45, 120, 398);
+    window.addAndMakeVisible (panel);
+    auto& panelKnob = *knobs.add (std::make_unique<TorselKnob> ("knob"));
+    panel.addAndMakeVisible (panelKnob);
+    panelKnob.currentModifiers = modifiers.source();
+    panelKnob.popupMode = 2;
+    panelKnob.init (processor.parameters[ParameterIndex::ensembleAmount], knobFilmstrip(), 129, 28, 24,
+                    juce::Slider::RotaryHorizontalVerticalDrag);
+    decorateLikePanel (panelKnob, panel);
+    panelKnob.mouseDown (mouseEvent (panelKnob, rightButton, { 40.0f, 40.0f }));
+    ASSERT_EQ (countMenuWindows (panel), 0);
+    ASSERT_EQ (countMenuWindows (window), 2);
+
     juce::TooltipWindow tooltip (&window, 100000);
     tooltip.displayTip (window.localPointToGlobal (juce::Point<int> (640, 330)), "Randomize all unlocked controls");
 
