@@ -3,20 +3,15 @@
 #include "FractionalDelay.h"
 #include "LinearRamp.h"
 
-#include <algorithm>
-#include <vector>
-
 /** A stereo allpass around a delay of ramped length: smears transients without colouring. */
 struct AllpassDiffuser
 {
     LinearRamp delay;
     double sampleRate = 44100.0;
-    std::vector<double> bufferL, bufferR;
-    int length = 1;
+    DelayBuffer<DoublePair> buffer; // both channels, left in lane 0
     int writeIndex = 0;
     LinearRamp gain;
-    double stateL = 0.0;
-    double stateR = 0.0;
+    DoublePair state {}; // the value read back from each channel's buffer for the next sample
 
     /** The initial state for sampleRate (Hz): a delay of delayMs within a buffer of
         maxSeconds, gain 0.5, silent. */
@@ -24,22 +19,19 @@ struct AllpassDiffuser
     {
         sampleRate = newSampleRate;
         delay = LinearRamp::at (delayMs * 0.001 * sampleRate, sampleRate);
-        bufferL = makeDelayBuffer (maxSeconds, sampleRate);
-        bufferR = makeDelayBuffer (maxSeconds, sampleRate);
-        length = (int) bufferL.size();
+        buffer.allocate (maxSeconds, sampleRate);
         writeIndex = 0;
         gain = LinearRamp::at (0.5, sampleRate);
-        stateL = stateR = 0.0;
+        state = DoublePair {};
     }
 
     /** Silences the allpass and snaps its ramps. */
     void reset() noexcept
     {
-        stateL = stateR = 0.0;
+        state = DoublePair {};
         delay.snap();
         gain.snap();
-        std::fill (bufferL.begin(), bufferL.end(), 0.0);
-        std::fill (bufferR.begin(), bufferR.end(), 0.0);
+        buffer.clear();
     }
 
     /** Ramps the delay to delayMs. */
@@ -48,37 +40,39 @@ struct AllpassDiffuser
         delay.setTarget (delayMs * 0.001 * sampleRate, dsp::moduleRampSeconds);
     }
 
-    /** Processes 16 samples of both channels in place. */
-    inline void processBlock (double* left, double* right) noexcept
+    /** Processes 16 stereo frames in place. */
+    inline void processBlock (DoublePair* frames) noexcept
     {
-        double g[dsp::blockLength], d[dsp::blockLength];
+        double g[dsp::blockLength];
         gain.nextBlock (g);
-        delay.nextBlock (d);
+
+        DelayRow delays;
+        delays.follow (buffer, delay);
 
         for (int i = 0; i < dsp::blockLength; ++i)
-            tick (left[i], right[i], g[i], d[i]);
+        {
+            frames[i] = tick (frames[i], g[i], writeIndex, delays.tap (i, writeIndex, buffer.length));
+            writeIndex = buffer.next (writeIndex);
+        }
     }
 
-    /** Processes one sample of both channels in place. */
-    inline void processSample (double& left, double& right) noexcept
+    /** Processes one stereo frame in place. */
+    inline void processSample (DoublePair& frame) noexcept
     {
         const auto g = gain.nextValue();
         const auto d = delay.nextValue();
-        tick (left, right, g, d);
+        frame = tick (frame, g, writeIndex, locateDelay (buffer, writeIndex, d));
+        writeIndex = buffer.next (writeIndex);
     }
 
 private:
-    inline void tick (double& left, double& right, double g, double d) noexcept
+    inline DoublePair tick (DoublePair x, double g, int index, DelayTap tap) noexcept
     {
-        const auto vL = left + g * stateL;
-        const auto vR = right + g * stateR;
-        left = stateL - g * vL;
-        right = stateR - g * vR;
+        const auto v = x + g * state;
+        const auto y = state - g * v;
 
-        bufferL[(size_t) writeIndex] = vL;
-        bufferR[(size_t) writeIndex] = vR;
-        stateL = readFractionalDelay (bufferL.data(), length, writeIndex, d);
-        stateR = readFractionalDelay (bufferR.data(), length, writeIndex, d);
-        writeIndex = nextWriteIndex (writeIndex, length);
+        buffer.write (index, v);
+        state = readTap (buffer, tap);
+        return y;
     }
 };

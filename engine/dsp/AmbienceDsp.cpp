@@ -1,7 +1,5 @@
 #include "AmbienceDsp.h"
 
-#include <algorithm>
-
 namespace
 {
 // Per line: base delay and modulation depth as fractions of the sample rate, and the
@@ -29,13 +27,10 @@ void AmbienceDsp::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
 
-    for (size_t k = 0; k < walks.size(); ++k)
-        walks[k].prepare (sampleRate, walkPeriods[k]);
+    walks.prepare (sampleRate, walkPeriods);
+    for (auto& pair : lines)
+        pair.allocate (lineSeconds, sampleRate);
 
-    for (auto& line : lines)
-        line = makeDelayBuffer (lineSeconds, sampleRate);
-
-    lineLength = (int) lines[0].size();
     writeIndex = 0;
 
     // A fresh network swells from a feedback of 0.01 to 0.25 within the ramp.
@@ -49,7 +44,7 @@ void AmbienceDsp::prepare (double newSampleRate)
     for (size_t i = 0; i < diffusers.size(); ++i)
         diffusers[i].prepare (sampleRate, diffuserDelaysMs[i], diffuserSeconds);
 
-    lineOutputs.fill (0.0);
+    lineOutputs = {};
 
     for (size_t k = 0; k < baseDelay.size(); ++k)
     {
@@ -64,17 +59,15 @@ void AmbienceDsp::prepare (double newSampleRate)
 
 void AmbienceDsp::reset()
 {
-    lineOutputs.fill (0.0);
+    lineOutputs = {};
     feedbackSum = 0.0;
     level.snap();
     damping.snapCoefficients();
     damping.clearState();
+    for (auto& pair : lines)
+        pair.clear();
 
-    for (auto& line : lines)
-        std::fill (line.begin(), line.end(), 0.0);
-
-    for (auto& walk : walks)
-        walk.restart();
+    walks.restart();
 
     for (auto& diffuser : diffusers)
         diffuser.reset();

@@ -8,25 +8,32 @@
 #include "RandomWalk.h"
 
 #include <array>
-#include <vector>
 
 /** A reverberator added to the dry signal: four allpass diffusers per channel feed eight
     randomly modulated delay lines with damping, mixed back into each other. The even lines
     make the left reverb, the odd lines the right. */
 struct AmbienceDsp
 {
-    static constexpr int numLines = 8;
-    static constexpr int numDiffusers = 4;
+    static constexpr std::size_t numLines = 8;
+    static constexpr std::size_t numDiffusers = 4;
+    static constexpr std::size_t numLinePairs = numLines / 2;
 
-    std::array<RandomWalk, numLines> walks;
-    std::array<std::vector<double>, numLines> lines;
-    int lineLength = 1;
+    /** One value per line: pair p holds line 2p (a left line) in lane 0 and line 2p + 1 (a
+        right line) in lane 1. */
+    struct LineFrame
+    {
+        std::array<DoublePair, numLinePairs> pairs;
+    };
+
+    RandomWalks<numLines> walks;
+    std::array<DelayBuffer<DoublePair>, numLinePairs> lines; // the lines in pairs, as LineFrame
+
     int writeIndex = 0;
     LinearSmoother feedbackGain;
     LinearRamp level;
-    RampedFilter<numLines> damping;
+    RampedFilter<DoublePair, numLinePairs> damping; // one first-order low-pass per line
     std::array<AllpassDiffuser, numDiffusers> diffusers;
-    std::array<double, numLines> lineOutputs {};
+    LineFrame lineOutputs {};
     std::array<double, numLines> baseDelay {};
     std::array<double, numLines> modDepth {};
     double feedbackSum = 0.0;
@@ -47,82 +54,104 @@ struct AmbienceDsp
     /** Ramps the damping low-pass to the coefficient t = tan(pi * f / sampleRate). */
     void setDamping (double t) noexcept;
 
-    /** Processes 16 samples of both channels in place. */
-    inline void processBlock (double* left, double* right) noexcept
+    /** The last filtered output of line k. */
+    double lineOutput (std::size_t k) const noexcept { return lineOutputs.pairs[k / 2][k % 2]; }
+
+    /** Processes 16 stereo frames in place. */
+    inline void processBlock (DoublePair* frames) noexcept
     {
-        double diffusedL[dsp::blockLength], diffusedR[dsp::blockLength];
-        std::copy (left, left + dsp::blockLength, diffusedL);
-        std::copy (right, right + dsp::blockLength, diffusedR);
+        DoublePair wet[dsp::blockLength];
+        std::copy (frames, frames + dsp::blockLength, wet);
 
         for (auto& diffuser : diffusers)
-            diffuser.processBlock (diffusedL, diffusedR);
+            diffuser.processBlock (wet);
 
-        double wetL[dsp::blockLength], wetR[dsp::blockLength];
+        // The walks do not depend on the signal: finding every tap of the block first keeps
+        // that work out of the network's sample-to-sample chain.
+        LineDelays delays[dsp::blockLength];
+
+        for (auto& sampleDelays : delays)
+            nextLineDelays (sampleDelays);
 
         for (int i = 0; i < dsp::blockLength; ++i)
-            runNetwork (diffusedL[i], diffusedR[i], wetL[i], wetR[i]);
+        {
+            wet[i] = runNetwork (wet[i], delays[i]);
+            writeIndex = lines[0].next (writeIndex);
+        }
 
         double a[dsp::blockLength];
         level.nextBlock (a);
         const auto scale = wetScale;
 
         for (int i = 0; i < dsp::blockLength; ++i)
-        {
-            left[i] = left[i] + a[i] * (wetL[i] * scale);
-            right[i] = right[i] + a[i] * (wetR[i] * scale);
-        }
+            frames[i] = frames[i] + a[i] * (wet[i] * scale);
     }
 
-    /** Processes one sample of both channels in place. */
-    inline void processSample (double& left, double& right) noexcept
+    /** Processes one stereo frame in place. */
+    inline void processSample (DoublePair& frame) noexcept
     {
-        auto diffusedL = left, diffusedR = right;
+        auto wet = frame;
 
         for (auto& diffuser : diffusers)
-            diffuser.processSample (diffusedL, diffusedR);
+            diffuser.processSample (wet);
 
-        double wetL, wetR;
-        runNetwork (diffusedL, diffusedR, wetL, wetR);
+        LineDelays delays;
+        nextLineDelays (delays);
+        wet = runNetwork (wet, delays);
+        writeIndex = lines[0].next (writeIndex);
 
         const auto scale = wetScale;
         const auto a = level.nextValue();
-        left = left + a * (wetL * scale);
-        right = right + a * (wetR * scale);
+        frame = frame + a * (wet * scale);
     }
 
 private:
-    // One sample of the line network, from the diffused input to the unscaled wet sums.
-    inline void runNetwork (double diffusedL, double diffusedR, double& wetL, double& wetR) noexcept
+    // The eight lines' delays of one sample, split for reading.
+    struct LineDelays
     {
-        const auto inputL = diffusedL + feedbackSum;
-        const auto inputR = diffusedR + feedbackSum;
+        int whole[numLines];
+        double fraction[numLines];
+    };
 
-        std::array<double, numLines> delays;
+    // Where the lines read for the next sample, as the random walks move them.
+    inline void nextLineDelays (LineDelays& delays) noexcept
+    {
+        double samples[numLines];
+        walks.nextValues (samples);
 
-        for (int k = 0; k < numLines; ++k)
-            delays[(size_t) k] = walks[(size_t) k].nextValue() * modDepth[(size_t) k] + baseDelay[(size_t) k];
+        for (std::size_t k = 0; k < numLines; ++k)
+            samples[k] = samples[k] * modDepth[k] + baseDelay[k];
 
-        std::array<double, numLines> reads;
+        splitDelays<numLines> (lines[0].longest, samples, delays.whole, delays.fraction); // all lines share a length
+    }
 
-        for (int k = 0; k < numLines; ++k)
+    // One sample of the line network, from the diffused input to the unscaled wet sums.
+    inline DoublePair runNetwork (DoublePair diffused, const LineDelays& delays) noexcept
+    {
+        const auto newest = writeIndex + lines[0].length;
+        const auto tap = [&delays, newest] (std::size_t k) { return DelayTap { newest - delays.whole[k], delays.fraction[k] }; };
+
+        const auto input = diffused + feedbackSum;
+
+        // Each line gets the input of its side less its own last output: with the feedback
+        // sum that is the matrix 0.25 everywhere, -0.75 on the diagonal.
+        LineFrame reads;
+
+        for (std::size_t p = 0; p < numLinePairs; ++p)
         {
-            auto& line = lines[(size_t) k];
-            line[(size_t) writeIndex] = ((k & 1) == 0 ? inputL : inputR) - lineOutputs[(size_t) k];
-            reads[(size_t) k] = readFractionalDelay (line.data(), lineLength, writeIndex, delays[(size_t) k]);
+            lines[p].write (writeIndex, input - lineOutputs.pairs[p]);
+            reads.pairs[p] = readStereoTaps (lines[p], tap (2 * p), tap (2 * p + 1));
         }
-
-        writeIndex = nextWriteIndex (writeIndex, lineLength);
 
         const auto feedback = (double) feedbackGain.nextValue();
 
-        for (auto& r : reads)
-            r = feedback * r;
+        for (auto& pair : reads.pairs)
+            pair = feedback * pair;
 
-        damping.processFrame (reads.data(), lineOutputs.data());
+        damping.processFrame (reads.pairs.data(), lineOutputs.pairs.data());
 
-        const auto& out = lineOutputs;
-        wetL = out[0] + out[2] + out[4] + out[6];
-        wetR = out[1] + out[3] + out[5] + out[7];
-        feedbackSum = 0.25 * (out[0] + out[1] + out[2] + out[3] + out[4] + out[5] + out[6] + out[7]);
+        const auto& out = lineOutputs.pairs;
+        feedbackSum = 0.25 * (out[0][0] + out[0][1] + out[1][0] + out[1][1] + out[2][0] + out[2][1] + out[3][0] + out[3][1]);
+        return out[0] + out[1] + out[2] + out[3];
     }
 };

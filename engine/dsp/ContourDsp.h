@@ -3,7 +3,6 @@
 #include "LinearRamp.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 /** Two-band tone control: a fixed 700 Hz crossover splits each channel into low, band and
@@ -13,13 +12,13 @@ struct ContourDsp
     LinearRamp lowGain;
     LinearRamp highGain;
 
-    /** One channel's crossover memory. */
+    /** The crossover memory of both channels, left in lane 0. */
     struct Crossover
     {
-        double low = 0.0, band = 0.0, high = 0.0;
+        DoublePair low {}, band {}, high {};
     };
 
-    std::array<Crossover, 2> crossover {};
+    Crossover crossover;
     double g = 0.0;
     double k = 5.0;
     double sampleRate = 44100.0;
@@ -51,34 +50,31 @@ struct ContourDsp
         return std::min ({ 0.499 * sampleRate, 700.0, sampleRate * 700.0 / 22050.0 });
     }
 
-    /** Processes 16 samples of both channels in place. */
-    inline void processBlock (double* left, double* right) noexcept
+    /** Processes 16 stereo frames in place. */
+    inline void processBlock (DoublePair* frames) noexcept
     {
         double gainsLow[dsp::blockLength], gainsHigh[dsp::blockLength];
         lowGain.nextBlock (gainsLow);
         highGain.nextBlock (gainsHigh);
 
-        processRow (crossover[0], left, gainsLow, gainsHigh);
-        processRow (crossover[1], right, gainsLow, gainsHigh);
+        auto state = crossover;
+
+        for (int i = 0; i < dsp::blockLength; ++i)
+            frames[i] = tick (state, frames[i], gainsLow[i], gainsHigh[i]);
+
+        crossover = state;
     }
 
-    /** Processes one sample of both channels in place. */
-    inline void processSample (double& left, double& right) noexcept
+    /** Processes one stereo frame in place. */
+    inline void processSample (DoublePair& frame) noexcept
     {
         const auto gainLow = lowGain.nextValue();
         const auto gainHigh = highGain.nextValue();
-        left = tick (crossover[0], left, gainLow, gainHigh);
-        right = tick (crossover[1], right, gainLow, gainHigh);
+        frame = tick (crossover, frame, gainLow, gainHigh);
     }
 
 private:
-    inline void processRow (Crossover& state, double* samples, const double* gainsLow, const double* gainsHigh) const noexcept
-    {
-        for (int i = 0; i < dsp::blockLength; ++i)
-            samples[i] = tick (state, samples[i], gainsLow[i], gainsHigh[i]);
-    }
-
-    inline double tick (Crossover& s, double x, double gainLow, double gainHigh) const noexcept
+    inline DoublePair tick (Crossover& s, DoublePair x, double gainLow, double gainHigh) const noexcept
     {
         const auto band = s.band + 2.0 * g * s.high;
         const auto low = s.low + g * (s.band + band);

@@ -1,6 +1,6 @@
 #pragma once
 
-/** Constants every module of the chain shares. */
+/** Constants and types every module of the chain shares. */
 namespace dsp
 {
 /** Samples per row of the block path. */
@@ -16,3 +16,11 @@ inline constexpr double twoPi = 6.28318530717958;
 /** Degrees to radians. */
 inline double degreesToRadians (double degrees) noexcept { return degrees * pi / 180.0; }
 } // namespace dsp
+
+/** Two doubles worked on side by side: a stereo frame (left in lane 0, right in lane 1) or two
+    delay lines. Each operation works lane by lane and rounds exactly as the same operation on
+    one double, so a pair computes bit for bit what two scalar recurrences would. */
+using DoublePair = double __attribute__ ((vector_size (2 * sizeof (double))));
+
+/** A pair holding x in both lanes. */
+inline DoublePair bothLanes (double x) noexcept { return DoublePair { x, x }; }

@@ -52,30 +52,26 @@ void DspEngine::process (float* const* channels, int numSamples) noexcept
 
     for (; start + dsp::blockLength <= numSamples; start += dsp::blockLength)
     {
-        double blockL[dsp::blockLength], blockR[dsp::blockLength];
+        DoublePair frames[dsp::blockLength];
+
+        for (int i = 0; i < dsp::blockLength; ++i)
+            frames[i] = DoublePair { (double) left[start + i], (double) right[start + i] };
+
+        processBlock (frames);
 
         for (int i = 0; i < dsp::blockLength; ++i)
         {
-            blockL[i] = (double) left[start + i];
-            blockR[i] = (double) right[start + i];
-        }
-
-        processBlock (blockL, blockR);
-
-        for (int i = 0; i < dsp::blockLength; ++i)
-        {
-            left[start + i] = (float) blockL[i];
-            right[start + i] = (float) blockR[i];
+            left[start + i] = (float) frames[i][0];
+            right[start + i] = (float) frames[i][1];
         }
     }
 
     for (; start < numSamples; ++start)
     {
-        auto sampleL = (double) left[start];
-        auto sampleR = (double) right[start];
-        processSample (sampleL, sampleR);
-        left[start] = (float) sampleL;
-        right[start] = (float) sampleR;
+        DoublePair frame { (double) left[start], (double) right[start] };
+        processSample (frame);
+        left[start] = (float) frame[0];
+        right[start] = (float) frame[1];
     }
 }
 
@@ -98,12 +94,12 @@ void DspEngine::runModulesInOrder (Step&& step) noexcept
     }
 }
 
-void DspEngine::processBlock (double* left, double* right) noexcept
+void DspEngine::processBlock (DoublePair* frames) noexcept
 {
-    runModulesInOrder ([left, right] (auto& module) { module.processBlock (left, right); });
+    runModulesInOrder ([frames] (auto& module) { module.processBlock (frames); });
 }
 
-void DspEngine::processSample (double& left, double& right) noexcept
+void DspEngine::processSample (DoublePair& frame) noexcept
 {
-    runModulesInOrder ([&left, &right] (auto& module) { module.processSample (left, right); });
+    runModulesInOrder ([&frame] (auto& module) { module.processSample (frame); });
 }

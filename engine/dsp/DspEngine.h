@@ -10,7 +10,7 @@
 #include <memory>
 
 /** The six-module effect chain: Contour, Vibe, Slapback, Ambience, Ensemble and Stereo, run
-    in moduleOrder on two channels in place, in double precision, 16 samples at a time. */
+    in moduleOrder on two channels in place, in double precision, 16 samples at a time (both channels of a sample side by side). */
 struct DspEngine
 {
     /** Module ids, as moduleOrder holds them. */
@@ -51,6 +51,6 @@ private:
     template <typename Step>
     void runModulesInOrder (Step&& step) noexcept;
 
-    void processBlock (double* left, double* right) noexcept;
-    void processSample (double& left, double& right) noexcept;
+    void processBlock (DoublePair* frames) noexcept;
+    void processSample (DoublePair& frame) noexcept;
 };

@@ -35,32 +35,27 @@ struct EnsembleDsp
     /** Ramps the right channel's modulation of every voice to run the given degrees ahead. */
     void setSpreadDegrees (double degrees) noexcept;
 
-    /** Processes 16 samples of both channels in place. */
-    inline void processBlock (double* left, double* right) noexcept
+    /** Processes 16 stereo frames in place. */
+    inline void processBlock (DoublePair* frames) noexcept
     {
         // Rows 0-3 modulate the voices' delays, rows 4-7 their gains.
-        double modulationL[2 * numVoices][dsp::blockLength], modulationR[2 * numVoices][dsp::blockLength];
-        runOscillators (modulationL, modulationR);
+        DoublePair modulation[2 * numVoices][dsp::blockLength];
+        runOscillators (modulation);
 
-        double sumL[dsp::blockLength] {}, sumR[dsp::blockLength] {};
+        DoublePair sum[dsp::blockLength] {};
 
-        for (size_t v = 0; v < numVoices; ++v)
+        for (std::size_t v = 0; v < numVoices; ++v)
         {
-            double voiceL[dsp::blockLength], voiceR[dsp::blockLength];
-            std::copy (left, left + dsp::blockLength, voiceL);
-            std::copy (right, right + dsp::blockLength, voiceR);
-            voiceDelays[v].processBlock (voiceL, voiceR, modulationL[v], modulationR[v]);
-            allpasses[v].processBlock (voiceL, voiceR);
+            DoublePair voice[dsp::blockLength];
+            std::copy (frames, frames + dsp::blockLength, voice);
+            voiceDelays[v].processBlock (voice, modulation[v]);
+            allpasses[v].processBlock (voice);
 
-            auto* gainL = modulationL[numVoices + v];
-            auto* gainR = modulationR[numVoices + v];
-            gainModulators[v].gainsFromModulation (gainL, gainR);
+            auto* gains = modulation[numVoices + v];
+            gainModulators[v].gainsFromModulation (gains);
 
             for (int i = 0; i < dsp::blockLength; ++i)
-            {
-                sumL[i] = sumL[i] + voiceL[i] * gainL[i];
-                sumR[i] = sumR[i] + voiceR[i] * gainR[i];
-            }
+                sum[i] = sum[i] + voice[i] * gains[i];
         }
 
         double d[dsp::blockLength], e[dsp::blockLength];
@@ -68,58 +63,46 @@ struct EnsembleDsp
         wet.nextBlock (e);
 
         for (int i = 0; i < dsp::blockLength; ++i)
-        {
-            left[i] = mix (left[i], sumL[i], d[i], e[i]);
-            right[i] = mix (right[i], sumR[i], d[i], e[i]);
-        }
+            frames[i] = mix (frames[i], sum[i], d[i], e[i]);
     }
 
-    /** Processes one sample of both channels in place. */
-    inline void processSample (double& left, double& right) noexcept
+    /** Processes one stereo frame in place. */
+    inline void processSample (DoublePair& frame) noexcept
     {
-        double sumL = 0.0, sumR = 0.0;
+        DoublePair sum {};
 
         for (std::size_t v = 0; v < numVoices; ++v)
         {
-            auto voiceL = left, voiceR = right;
-            voiceDelays[v].processSample (voiceL, voiceR);
-            allpasses[v].processSample (voiceL, voiceR);
-
-            double gainL, gainR;
-            gainModulators[v].nextGains (gainL, gainR);
-            sumL = sumL + voiceL * gainL;
-            sumR = sumR + voiceR * gainR;
+            auto voice = frame;
+            voiceDelays[v].processSample (voice);
+            allpasses[v].processSample (voice);
+            sum = sum + voice * gainModulators[v].nextGains();
         }
 
         const auto d = dry.nextValue();
         const auto e = wet.nextValue();
-        left = mix (left, sumL, d, e);
-        right = mix (right, sumR, d, e);
+        frame = mix (frame, sum, d, e);
     }
 
 private:
-    inline void runOscillators (double (*modulationL)[dsp::blockLength], double (*modulationR)[dsp::blockLength]) noexcept
+    inline void runOscillators (DoublePair (*rows)[dsp::blockLength]) noexcept
     {
         StereoOscillator* oscillators[2 * numVoices];
-        double* lefts[2 * numVoices];
-        double* rights[2 * numVoices];
+        DoublePair* rowPointers[2 * numVoices];
 
-        for (size_t v = 0; v < numVoices; ++v)
+        for (std::size_t v = 0; v < numVoices; ++v)
         {
             oscillators[v] = &voiceDelays[v].oscillator;
             oscillators[numVoices + v] = &gainModulators[v].oscillator;
         }
 
-        for (size_t row = 0; row < 2 * numVoices; ++row)
-        {
-            lefts[row] = modulationL[row];
-            rights[row] = modulationR[row];
-        }
+        for (std::size_t row = 0; row < 2 * numVoices; ++row)
+            rowPointers[row] = rows[row];
 
-        StereoOscillator::nextBlocks<2 * numVoices> (oscillators, lefts, rights);
+        StereoOscillator::nextBlocks<2 * numVoices> (oscillators, rowPointers);
     }
 
-    static inline double mix (double input, double voiceSum, double dryGain, double wetGain) noexcept
+    static inline DoublePair mix (DoublePair input, DoublePair voiceSum, double dryGain, double wetGain) noexcept
     {
         return dryGain * input + wetGain * (-0.5 * voiceSum);
     }

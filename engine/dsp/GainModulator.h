@@ -27,41 +27,29 @@ struct GainModulator
         offset.snap();
     }
 
-    /** Writes the gains of the next 16 samples. */
-    inline void nextBlock (double* gainsL, double* gainsR) noexcept
-    {
-        oscillator.nextBlock (gainsL, gainsR);
-        gainsFromModulation (gainsL, gainsR);
-    }
-
     /** Turns the oscillator's next 16 values, already taken (see StereoOscillator::nextBlocks),
         into the gains, in place. */
-    inline void gainsFromModulation (double* gainsL, double* gainsR) noexcept
+    inline void gainsFromModulation (DoublePair* gains) noexcept
     {
         double s[dsp::blockLength], o[dsp::blockLength];
         scale.nextBlock (s);
         offset.nextBlock (o);
 
         for (int i = 0; i < dsp::blockLength; ++i)
-        {
-            gainsL[i] = gainFor (gainsL[i], s[i], o[i]);
-            gainsR[i] = gainFor (gainsR[i], s[i], o[i]);
-        }
+            gains[i] = gainFor (gains[i], s[i], o[i]);
     }
 
-    /** The gains of the next sample. */
-    inline void nextGains (double& gainL, double& gainR) noexcept
+    /** The gains of the next sample, left in lane 0. */
+    inline DoublePair nextGains() noexcept
     {
-        double modulationL, modulationR;
-        oscillator.nextValue (modulationL, modulationR);
+        const auto modulation = oscillator.nextValue();
         const auto s = scale.nextValue();
         const auto o = offset.nextValue();
-        gainL = gainFor (modulationL, s, o);
-        gainR = gainFor (modulationR, s, o);
+        return gainFor (modulation, s, o);
     }
 
 private:
-    static inline double gainFor (double modulation, double s, double o) noexcept
+    static inline DoublePair gainFor (DoublePair modulation, double s, double o) noexcept
     {
         return (0.5 * modulation + 0.5) * s + o;
     }

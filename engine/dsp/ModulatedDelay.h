@@ -4,9 +4,6 @@
 #include "LinearRamp.h"
 #include "StereoOscillator.h"
 
-#include <algorithm>
-#include <vector>
-
 /** A stereo delay whose length follows a sine oscillator, swinging between 0 and depth
     samples: a vibrato. Only the delayed signal comes out. */
 struct ModulatedDelay
@@ -14,17 +11,16 @@ struct ModulatedDelay
     /** The fixed character of one modulated delay. */
     struct Shape
     {
-        double maxDelayMs;      // the largest swing in ms
-        double bufferSeconds;   // the buffers hold this much
-        double initialRateHz;   // the oscillator's rate until a rate is set (0 stands still)
-        double omega;           // the rate the depth is computed for, in radians per second
-        double phaseDegrees;    // both channels' initial phase offset
+        double maxDelayMs;    // the largest swing in ms
+        double bufferSeconds; // the buffers hold this much
+        double initialRateHz; // the oscillator's rate until a rate is set (0 stands still)
+        double omega;         // the rate the depth is computed for, in radians per second
+        double phaseDegrees;  // both channels' initial phase offset
     };
 
     double maxDelayMs = 0.0;
     LinearRamp depth;
-    std::vector<double> bufferL, bufferR;
-    int length = 1;
+    DelayBuffer<DoublePair> buffer; // both channels, left in lane 0
     int writeIndex = 0;
     StereoOscillator oscillator;
     double sampleRate = 44100.0;
@@ -37,9 +33,7 @@ struct ModulatedDelay
         sampleRate = newSampleRate;
         maxDelayMs = shape.maxDelayMs;
         depth = LinearRamp::at (0.0, sampleRate);
-        bufferL = makeDelayBuffer (shape.bufferSeconds, sampleRate);
-        bufferR = makeDelayBuffer (shape.bufferSeconds, sampleRate);
-        length = (int) bufferL.size();
+        buffer.allocate (shape.bufferSeconds, sampleRate);
         writeIndex = 0;
         oscillator.prepare (sampleRate, shape.initialRateHz, shape.phaseDegrees);
         depthFactor = 0.0;
@@ -51,8 +45,7 @@ struct ModulatedDelay
     {
         depth.snap();
         oscillator.reset();
-        std::fill (bufferL.begin(), bufferL.end(), 0.0);
-        std::fill (bufferR.begin(), bufferR.end(), 0.0);
+        buffer.clear();
     }
 
     /** Sets the relative pitch swing (2^(cents / 1200) - 1) and ramps the depth to it. */
@@ -70,38 +63,49 @@ struct ModulatedDelay
         updateDepth();
     }
 
-    /** Processes 16 samples of both channels in place. */
-    inline void processBlock (double* left, double* right) noexcept
+    /** Processes 16 stereo frames in place. */
+    inline void processBlock (DoublePair* frames) noexcept
     {
-        double modulationL[dsp::blockLength], modulationR[dsp::blockLength];
-        oscillator.nextBlock (modulationL, modulationR);
-        processBlock (left, right, modulationL, modulationR);
+        DoublePair modulation[dsp::blockLength];
+        oscillator.nextBlock (modulation);
+        processBlock (frames, modulation);
     }
 
-    /** Processes 16 samples of both channels in place, with the oscillator's next 16 values
-        already taken (see StereoOscillator::nextBlocks). */
-    inline void processBlock (double* left, double* right, const double* modulationL, const double* modulationR) noexcept
+    /** Processes 16 stereo frames in place, with the oscillator's next 16 values already
+        taken (see StereoOscillator::nextBlocks). */
+    inline void processBlock (DoublePair* frames, const DoublePair* modulation) noexcept
     {
-        double d[dsp::blockLength], delayL[dsp::blockLength], delayR[dsp::blockLength];
+        double d[dsp::blockLength], delaysL[dsp::blockLength], delaysR[dsp::blockLength];
         depth.nextBlock (d);
 
         for (int i = 0; i < dsp::blockLength; ++i)
         {
-            delayL[i] = delayFor (d[i], modulationL[i]);
-            delayR[i] = delayFor (d[i], modulationR[i]);
+            const auto delays = delaysFor (d[i], modulation[i]);
+            delaysL[i] = delays[0];
+            delaysR[i] = delays[1];
         }
 
+        DelayRow rowL, rowR;
+        rowL.split (buffer, delaysL);
+        rowR.split (buffer, delaysR);
+
         for (int i = 0; i < dsp::blockLength; ++i)
-            processDelays (left[i], right[i], delayL[i], delayR[i]);
+        {
+            buffer.write (writeIndex, frames[i]);
+            frames[i] = readStereoTaps (buffer, rowL.tap (i, writeIndex, buffer.length), rowR.tap (i, writeIndex, buffer.length));
+            writeIndex = buffer.next (writeIndex);
+        }
     }
 
-    /** Processes one sample of both channels in place. */
-    inline void processSample (double& left, double& right) noexcept
+    /** Processes one stereo frame in place. */
+    inline void processSample (DoublePair& frame) noexcept
     {
         const auto d = depth.nextValue();
-        double modulationL, modulationR;
-        oscillator.nextValue (modulationL, modulationR);
-        processDelays (left, right, delayFor (d, modulationL), delayFor (d, modulationR));
+        const auto delays = delaysFor (d, oscillator.nextValue());
+
+        buffer.write (writeIndex, frame);
+        frame = readStereoTaps (buffer, locateDelay (buffer, writeIndex, delays[0]), locateDelay (buffer, writeIndex, delays[1]));
+        writeIndex = buffer.next (writeIndex);
     }
 
 private:
@@ -115,17 +119,8 @@ private:
         depth.setTarget (swingMs * 0.001 * sampleRate, dsp::moduleRampSeconds);
     }
 
-    static inline double delayFor (double d, double modulation) noexcept
+    static inline DoublePair delaysFor (double d, DoublePair modulation) noexcept
     {
         return d * (0.5 * modulation + 0.5);
-    }
-
-    inline void processDelays (double& left, double& right, double delayL, double delayR) noexcept
-    {
-        bufferL[(size_t) writeIndex] = left;
-        bufferR[(size_t) writeIndex] = right;
-        left = readFractionalDelay (bufferL.data(), length, writeIndex, delayL);
-        right = readFractionalDelay (bufferR.data(), length, writeIndex, delayR);
-        writeIndex = nextWriteIndex (writeIndex, length);
     }
 };

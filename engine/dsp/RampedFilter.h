@@ -5,14 +5,15 @@
 #include <array>
 #include <cstddef>
 
-/** A first- or second-order filter (transposed direct form II) over N parallel channels,
-    whose five coefficients move by linear ramps. A new filter passes its input unchanged. */
-template <std::size_t N>
+/** A first- or second-order filter (transposed direct form II) over `Count` parallel values
+    (doubles, or pairs of doubles), whose five coefficients move by linear ramps. A new filter
+    passes its input unchanged. */
+template <typename Value, std::size_t Count>
 struct RampedFilter
 {
     LinearRamp b0, b1, b2, a1, a2;
-    std::array<double, N> z1 {};
-    std::array<double, N> z2 {};
+    std::array<Value, Count> z1 {};
+    std::array<Value, Count> z2 {};
     bool firstOrder = true;
 
     /** A pass-through filter whose coefficients ramp at sampleRate (Hz). */
@@ -27,8 +28,8 @@ struct RampedFilter
     /** Clears the filter's memory. */
     void clearState() noexcept
     {
-        z1.fill (0.0);
-        z2.fill (0.0);
+        z1.fill (Value {});
+        z2.fill (Value {});
     }
 
     /** Jumps every coefficient to its target. */
@@ -38,79 +39,68 @@ struct RampedFilter
             ramp->snap();
     }
 
-    /** The coefficients of one sample; b2 and a2 only move in second order. */
-    struct Coefficients
+    /** Advances the coefficients by one sample (b2 and a2 only in second order) and filters
+        one frame of Count values; in and out may be the same array. */
+    inline void processFrame (const Value* in, Value* out) noexcept
     {
-        double b0, b1, b2, a1, a2;
-    };
+        const auto c0 = b0.nextValue();
+        const auto c1 = b1.nextValue();
+        const auto d1 = a1.nextValue();
 
-    /** Takes the next value of each coefficient ramp. */
-    inline Coefficients nextCoefficients (bool isFirstOrder) noexcept
-    {
-        Coefficients c {};
-        c.b0 = b0.nextValue();
-        c.b1 = b1.nextValue();
-        c.a1 = a1.nextValue();
-
-        if (! isFirstOrder)
+        if (firstOrder)
         {
-            c.b2 = b2.nextValue();
-            c.a2 = a2.nextValue();
-        }
-
-        return c;
-    }
-
-    /** Filters one value of channel with the given coefficients. */
-    inline double processValue (std::size_t channel, double x, const Coefficients& c, bool isFirstOrder) noexcept
-    {
-        const auto y = c.b0 * x + z1[channel];
-
-        if (isFirstOrder)
-        {
-            z1[channel] = c.b1 * x - c.a1 * y;
+            for (std::size_t i = 0; i < Count; ++i)
+                out[i] = firstOrderStep (i, in[i], c0, c1, d1);
         }
         else
         {
-            z1[channel] = c.b1 * x - c.a1 * y + z2[channel];
-            z2[channel] = c.b2 * x - c.a2 * y;
-        }
+            const auto c2 = b2.nextValue();
+            const auto d2 = a2.nextValue();
 
+            for (std::size_t i = 0; i < Count; ++i)
+                out[i] = secondOrderStep (i, in[i], c0, c1, c2, d1, d2);
+        }
+    }
+
+    /** Filters 16 samples of a one-value filter in place, the coefficients advancing per sample. */
+    inline void processBlock (Value* samples) noexcept
+    {
+        static_assert (Count == 1, "the coefficients advance once per frame of all values");
+
+        double c0[dsp::blockLength], c1[dsp::blockLength], d1[dsp::blockLength];
+        b0.nextBlock (c0);
+        b1.nextBlock (c1);
+        a1.nextBlock (d1);
+
+        if (firstOrder)
+        {
+            for (int n = 0; n < dsp::blockLength; ++n)
+                samples[n] = firstOrderStep (0, samples[n], c0[n], c1[n], d1[n]);
+        }
+        else
+        {
+            double c2[dsp::blockLength], d2[dsp::blockLength];
+            b2.nextBlock (c2);
+            a2.nextBlock (d2);
+
+            for (int n = 0; n < dsp::blockLength; ++n)
+                samples[n] = secondOrderStep (0, samples[n], c0[n], c1[n], c2[n], d1[n], d2[n]);
+        }
+    }
+
+private:
+    inline Value firstOrderStep (std::size_t i, Value x, double c0, double c1, double d1) noexcept
+    {
+        const Value y = c0 * x + z1[i];
+        z1[i] = c1 * x - d1 * y;
         return y;
     }
 
-    /** Advances the coefficients by one sample and filters one frame of N channels; in and
-        out may be the same array. */
-    inline void processFrame (const double* in, double* out) noexcept
+    inline Value secondOrderStep (std::size_t i, Value x, double c0, double c1, double c2, double d1, double d2) noexcept
     {
-        const auto isFirstOrder = firstOrder;
-        const auto c = nextCoefficients (isFirstOrder);
-
-        for (std::size_t channel = 0; channel < N; ++channel)
-            out[channel] = processValue (channel, in[channel], c, isFirstOrder);
-    }
-
-    /** Filters 16 samples of a one-channel filter in place, the coefficients advancing per sample. */
-    inline void processBlock (double* samples) noexcept
-    {
-        static_assert (N == 1, "the coefficients advance once per frame of all channels");
-
-        const auto isFirstOrder = firstOrder;
-        double rows[5][dsp::blockLength];
-        b0.nextBlock (rows[0]);
-        b1.nextBlock (rows[1]);
-        a1.nextBlock (rows[3]);
-
-        if (! isFirstOrder)
-        {
-            b2.nextBlock (rows[2]);
-            a2.nextBlock (rows[4]);
-        }
-
-        for (int i = 0; i < dsp::blockLength; ++i)
-        {
-            const Coefficients c { rows[0][i], rows[1][i], isFirstOrder ? 0.0 : rows[2][i], rows[3][i], isFirstOrder ? 0.0 : rows[4][i] };
-            samples[i] = processValue (0, samples[i], c, isFirstOrder);
-        }
+        const Value y = c0 * x + z1[i];
+        z1[i] = c1 * x - d1 * y + z2[i];
+        z2[i] = c2 * x - d2 * y;
+        return y;
     }
 };

@@ -2,52 +2,76 @@
 
 #include "RandomSource.h"
 
-/** Values in [0, 1] that move linearly from one random point to the next, one segment of
-    segmentLength samples each. */
-struct RandomWalk
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+/** N random walks: each gives values in [0, 1] that move linearly from one random point to the
+    next, one segment of segmentLength samples each, and never reach a segment's end value.
+    Stored field by field so that the N values of a sample are computed side by side. */
+template <std::size_t N>
+struct RandomWalks
 {
     double sampleRate = 44100.0;
-    double from = 0.0;
-    double to = 0.0;
-    double invSegmentLength = 1.0;
-    int segmentLength = 1;
-    int position = 0;
+    std::array<double, N> from {};
+    std::array<double, N> to {};
+    std::array<double, N> invSegmentLength {};
+    std::array<int, N> segmentLength {};
+    std::array<int, N> position {};
 
-    /** Sets the segment length to periodSeconds at sampleRate (Hz) and starts afresh. */
-    void prepare (double newSampleRate, double periodSeconds)
+    /** Sets each walk's segment to its period in seconds at sampleRate (Hz) and starts afresh. */
+    void prepare (double newSampleRate, const std::array<double, N>& periodSeconds)
     {
         sampleRate = newSampleRate;
-        segmentLength = (int) (periodSeconds * sampleRate);
-        invSegmentLength = 1.0 / (double) segmentLength;
+
+        for (std::size_t k = 0; k < N; ++k)
+        {
+            // A rate below 4 Hz would give empty segments; one sample is the shortest.
+            segmentLength[k] = std::max (1, (int) (periodSeconds[k] * sampleRate));
+            invSegmentLength[k] = 1.0 / (double) segmentLength[k];
+        }
+
         restart();
     }
 
-    /** Starts a new segment between two new random values. */
+    /** Starts every walk on a new segment between two new random values, walk by walk. */
     void restart() noexcept
     {
-        position = 0;
-        from = nextRandomUnit();
-        to = nextRandomUnit();
+        for (std::size_t k = 0; k < N; ++k)
+        {
+            position[k] = 0;
+            from[k] = nextRandomUnit();
+            to[k] = nextRandomUnit();
+        }
     }
 
-    /** The value for this sample; advances by one sample. */
-    inline double nextValue() noexcept
+    /** Writes the N values for this sample and advances by one sample. */
+    inline void nextValues (double* __restrict out) noexcept
     {
-        double value;
+        bool anySegmentEnds = false;
 
-        if (position < segmentLength)
-        {
-            value = from + (to - from) * ((double) position * invSegmentLength);
-        }
-        else
-        {
-            position = 0;
-            from = to;
-            to = nextRandomUnit();
-            value = from;
-        }
+        for (std::size_t k = 0; k < N; ++k)
+            anySegmentEnds |= position[k] >= segmentLength[k];
 
-        ++position;
-        return value;
+        // The walks that end draw their new targets in walk order. At position 0 the value
+        // below is from + (to - from) * 0, which is exactly from.
+        if (anySegmentEnds)
+            for (std::size_t k = 0; k < N; ++k)
+                if (position[k] >= segmentLength[k])
+                    startNextSegment (k);
+
+        for (std::size_t k = 0; k < N; ++k)
+            out[k] = from[k] + (to[k] - from[k]) * ((double) position[k] * invSegmentLength[k]);
+
+        for (std::size_t k = 0; k < N; ++k)
+            ++position[k];
+    }
+
+private:
+    void startNextSegment (std::size_t k) noexcept
+    {
+        position[k] = 0;
+        from[k] = to[k];
+        to[k] = nextRandomUnit();
     }
 };

@@ -3,9 +3,6 @@
 #include "FractionalDelay.h"
 #include "LinearRamp.h"
 
-#include <algorithm>
-#include <vector>
-
 /** A single short echo per channel, added to the dry signal, in one of three spread modes. */
 struct SlapbackDsp
 {
@@ -19,26 +16,26 @@ struct SlapbackDsp
 
     LinearRamp level;
     LinearRamp delayL;
-    std::vector<double> bufferL;
-    int lengthL = 1;
+    DelayBuffer<double> bufferL;
     int writeIndexL = 0;
     LinearRamp delayR;
-    std::vector<double> bufferR;
-    int lengthR = 1;
+    DelayBuffer<double> bufferR;
     int writeIndexR = 0;
     int mode = stereo;
     double delayMs = 30.0;
     double rampTimeMs = 100.0;
     double sampleRate = 44100.0;
 
+    /** The longest echo in seconds. */
+    static constexpr double maxSeconds = 0.3;
+
     /** The initial state for sampleRate (Hz): silent buffers, no delay, no echo. */
     void prepare (double newSampleRate)
     {
         sampleRate = newSampleRate;
         level = delayL = delayR = LinearRamp::at (0.0, sampleRate);
-        bufferL = makeDelayBuffer (maxSeconds, sampleRate);
-        bufferR = makeDelayBuffer (maxSeconds, sampleRate);
-        lengthL = lengthR = (int) bufferL.size();
+        bufferL.allocate (maxSeconds, sampleRate);
+        bufferR.allocate (maxSeconds, sampleRate);
         writeIndexL = writeIndexR = 0;
         mode = stereo;
         delayMs = 30.0;
@@ -51,8 +48,8 @@ struct SlapbackDsp
         level.snap();
         delayL.snap();
         delayR.snap();
-        std::fill (bufferL.begin(), bufferL.end(), 0.0);
-        std::fill (bufferR.begin(), bufferR.end(), 0.0);
+        bufferL.clear();
+        bufferR.clear();
     }
 
     /** Sets the echo delay in ms (30 to 300) and ramps both taps to it over 100 ms. */
@@ -70,54 +67,44 @@ struct SlapbackDsp
         moveTaps();
     }
 
-    /** Processes 16 samples of both channels in place. */
-    inline void processBlock (double* left, double* right) noexcept
+    /** Processes 16 stereo frames in place. */
+    inline void processBlock (DoublePair* frames) noexcept
     {
-        double a[dsp::blockLength], dL[dsp::blockLength], dR[dsp::blockLength];
+        double a[dsp::blockLength];
         level.nextBlock (a);
-        delayL.nextBlock (dL);
-        delayR.nextBlock (dR);
 
-        double echoL[dsp::blockLength], echoR[dsp::blockLength];
-
-        for (int i = 0; i < dsp::blockLength; ++i)
-            echoL[i] = tap (bufferL, lengthL, writeIndexL, left[i], dL[i]);
-
-        for (int i = 0; i < dsp::blockLength; ++i)
-            echoR[i] = tap (bufferR, lengthR, writeIndexR, right[i], dR[i]);
-
-        if (mode == Mode::mono)
-        {
-            for (int i = 0; i < dsp::blockLength; ++i)
-                echoL[i] = echoR[i] = 0.5 * echoL[i] + 0.5 * echoR[i];
-        }
+        DelayRow rowL, rowR;
+        rowL.follow (bufferL, delayL);
+        rowR.follow (bufferR, delayR);
+        const auto isMono = mode == Mode::mono;
 
         for (int i = 0; i < dsp::blockLength; ++i)
         {
-            left[i] = left[i] + a[i] * echoL[i];
-            right[i] = right[i] + a[i] * echoR[i];
+            bufferL.write (writeIndexL, frames[i][0]);
+            bufferR.write (writeIndexR, frames[i][1]);
+            const auto echoL = readTap (bufferL, rowL.tap (i, writeIndexL, bufferL.length));
+            const auto echoR = readTap (bufferR, rowR.tap (i, writeIndexR, bufferR.length));
+            writeIndexL = bufferL.next (writeIndexL);
+            writeIndexR = bufferR.next (writeIndexR);
+            frames[i] = addEcho (frames[i], a[i], echoL, echoR, isMono);
         }
     }
 
-    /** Processes one sample of both channels in place. */
-    inline void processSample (double& left, double& right) noexcept
+    /** Processes one stereo frame in place. */
+    inline void processSample (DoublePair& frame) noexcept
     {
         const auto a = level.nextValue();
         const auto dL = delayL.nextValue();
         const auto dR = delayR.nextValue();
 
-        auto echoL = tap (bufferL, lengthL, writeIndexL, left, dL);
-        auto echoR = tap (bufferR, lengthR, writeIndexR, right, dR);
-
-        if (mode == Mode::mono)
-            echoL = echoR = 0.5 * echoL + 0.5 * echoR;
-
-        left = left + a * echoL;
-        right = right + a * echoR;
+        bufferL.write (writeIndexL, frame[0]);
+        bufferR.write (writeIndexR, frame[1]);
+        const auto echoL = readFractionalDelay (bufferL, writeIndexL, dL);
+        const auto echoR = readFractionalDelay (bufferR, writeIndexR, dR);
+        writeIndexL = bufferL.next (writeIndexL);
+        writeIndexR = bufferR.next (writeIndexR);
+        frame = addEcho (frame, a, echoL, echoR, mode == Mode::mono);
     }
-
-    /** The longest echo in seconds. */
-    static constexpr double maxSeconds = 0.3;
 
 private:
     void moveTaps() noexcept
@@ -135,11 +122,11 @@ private:
             tapDelay.setImmediately (samples);
     }
 
-    static inline double tap (std::vector<double>& buffer, int length, int& writeIndex, double input, double delay) noexcept
+    static inline DoublePair addEcho (DoublePair input, double a, double echoL, double echoR, bool isMono) noexcept
     {
-        buffer[(size_t) writeIndex] = input;
-        const auto echo = readFractionalDelay (buffer.data(), length, writeIndex, delay);
-        writeIndex = nextWriteIndex (writeIndex, length);
-        return echo;
+        if (isMono)
+            echoL = echoR = 0.5 * echoL + 0.5 * echoR;
+
+        return input + a * DoublePair { echoL, echoR };
     }
 };

@@ -8,9 +8,12 @@
 struct StereoDsp
 {
     LinearRamp sideGain;
-    RampedFilter<1> sideFilter;
+    RampedFilter<double, 1> sideFilter;
     double piOverSampleRate = 0.0;
     double sampleRate = 44100.0;
+
+    /** The largest magnitude that leaves the Stereo step unmuted. */
+    static constexpr double guardLimit = 200.0;
 
     /** The initial state for sampleRate (Hz): side gain 1, side filter passing everything. */
     void prepare (double newSampleRate) noexcept
@@ -47,44 +50,39 @@ struct StereoDsp
         }
     }
 
-    /** Processes 16 samples of both channels in place. */
-    inline void processBlock (double* left, double* right) noexcept
+    /** Processes 16 stereo frames in place. */
+    inline void processBlock (DoublePair* frames) noexcept
     {
         double a[dsp::blockLength], mid[dsp::blockLength], side[dsp::blockLength];
         sideGain.nextBlock (a);
 
         for (int i = 0; i < dsp::blockLength; ++i)
         {
-            mid[i] = (left[i] + right[i]) * 0.5;
-            side[i] = (left[i] - right[i]) * a[i];
+            mid[i] = (frames[i][0] + frames[i][1]) * 0.5;
+            side[i] = (frames[i][0] - frames[i][1]) * a[i];
         }
 
         sideFilter.processBlock (side);
 
         for (int i = 0; i < dsp::blockLength; ++i)
-        {
-            left[i] = guard (mid[i] + side[i]);
-            right[i] = guard (mid[i] - side[i]);
-        }
+            frames[i] = recombine (mid[i], side[i]);
     }
 
-    /** Processes one sample of both channels in place. */
-    inline void processSample (double& left, double& right) noexcept
+    /** Processes one stereo frame in place. */
+    inline void processSample (DoublePair& frame) noexcept
     {
         const auto a = sideGain.nextValue();
-        const auto mid = (left + right) * 0.5;
-        auto side = (left - right) * a;
+        const auto mid = (frame[0] + frame[1]) * 0.5;
+        auto side = (frame[0] - frame[1]) * a;
         sideFilter.processFrame (&side, &side);
-        left = guard (mid + side);
-        right = guard (mid - side);
+        frame = recombine (mid, side);
     }
 
-    /** The largest magnitude that leaves the Stereo step unmuted. */
-    static constexpr double guardLimit = 200.0;
-
 private:
-    static inline double guard (double x) noexcept
+    static inline DoublePair recombine (double mid, double side) noexcept
     {
-        return x > guardLimit || x < -guardLimit ? 0.0 : x;
+        const DoublePair out { mid + side, mid - side };
+        const auto outside = out > guardLimit || out < -guardLimit;
+        return outside ? DoublePair {} : out;
     }
 };

@@ -52,63 +52,75 @@ struct StereoOscillator
         cosCoefR.setTarget (std::sin (phase), dsp::moduleRampSeconds);
     }
 
-    /** Writes the next 16 values of both channels' sines (-1 to 1). */
-    inline void nextBlock (double* left, double* right) noexcept
+    /** Writes the next 16 values of both channels' sines (-1 to 1), left in lane 0. */
+    inline void nextBlock (DoublePair* out) noexcept
     {
         StereoOscillator* self[] = { this };
-        double* lefts[] = { left };
-        double* rights[] = { right };
-        nextBlocks<1> (self, lefts, rights);
+        DoublePair* rows[] = { out };
+        nextBlocks<1> (self, rows);
     }
 
-    /** Writes the next 16 values of N oscillators at once. Their recurrences are independent,
-        so running them side by side hides each one's latency behind the others. */
+    /** Writes the next 16 values of N oscillators. The oscillators run two at a time, one per
+        lane of a pair, and the pairs side by side: their recurrences are independent, so this
+        hides each one's latency behind the others' and halves the arithmetic. */
     template <std::size_t N>
-    static inline void nextBlocks (StereoOscillator* const* oscillators, double* const* lefts, double* const* rights) noexcept
+    static inline void nextBlocks (StereoOscillator* const* oscillators, DoublePair* const* rows) noexcept
     {
-        double w[N][dsp::blockLength];
-        double sines[N][dsp::blockLength], cosines[N][dsp::blockLength];
-        double s[N], c[N];
+        constexpr std::size_t numPairs = (N + 1) / 2;
+        DoublePair increments[numPairs][dsp::blockLength];
+        DoublePair sines[numPairs][dsp::blockLength], cosines[numPairs][dsp::blockLength];
+        DoublePair s[numPairs], c[numPairs];
 
-        for (std::size_t o = 0; o < N; ++o)
+        // With an odd count the last pair runs one oscillator in both lanes.
+        const auto first = [oscillators] (std::size_t p) { return oscillators[2 * p]; };
+        const auto second = [oscillators] (std::size_t p) { return 2 * p + 1 < N ? oscillators[2 * p + 1] : nullptr; };
+
+        for (std::size_t p = 0; p < numPairs; ++p)
         {
-            oscillators[o]->phaseIncrement.nextBlock (w[o]);
-            s[o] = oscillators[o]->sine;
-            c[o] = oscillators[o]->cosine;
+            auto* a = first (p);
+            auto* b = second (p);
+            laneRows (a->phaseIncrement, b != nullptr ? &b->phaseIncrement : nullptr, increments[p]);
+            s[p] = DoublePair { a->sine, b != nullptr ? b->sine : a->sine };
+            c[p] = DoublePair { a->cosine, b != nullptr ? b->cosine : a->cosine };
         }
 
         for (int i = 0; i < dsp::blockLength; ++i)
         {
-            for (std::size_t o = 0; o < N; ++o)
+            for (std::size_t p = 0; p < numPairs; ++p)
             {
-                advance (s[o], c[o], w[o][i]);
-                sines[o][i] = s[o];
-                cosines[o][i] = c[o];
+                s[p] = s[p] + increments[p][i] * c[p];
+                c[p] = c[p] - increments[p][i] * s[p];
+                sines[p][i] = s[p];
+                cosines[p][i] = c[p];
             }
         }
 
-        for (std::size_t o = 0; o < N; ++o)
+        for (std::size_t p = 0; p < numPairs; ++p)
         {
-            auto& osc = *oscillators[o];
-            osc.sine = s[o];
-            osc.cosine = c[o];
-            osc.mixBlock (osc.sinCoefL, osc.cosCoefL, sines[o], cosines[o], lefts[o]);
-            osc.mixBlock (osc.sinCoefR, osc.cosCoefR, sines[o], cosines[o], rights[o]);
+            auto* a = first (p);
+            auto* b = second (p);
+            a->sine = s[p][0];
+            a->cosine = c[p][0];
+
+            if (b != nullptr)
+            {
+                b->sine = s[p][1];
+                b->cosine = c[p][1];
+            }
+
+            mixPair (*a, b, sines[p], cosines[p], rows[2 * p], b != nullptr ? rows[2 * p + 1] : nullptr);
         }
     }
 
-    /** The next value of both channels' sines. */
-    inline void nextValue (double& left, double& right) noexcept
+    /** The next value of both channels' sines, left in lane 0. */
+    inline DoublePair nextValue() noexcept
     {
         const auto w = phaseIncrement.nextValue();
-        const auto aL = sinCoefL.nextValue();
-        const auto aR = sinCoefR.nextValue();
-        const auto bL = cosCoefL.nextValue();
-        const auto bR = cosCoefR.nextValue();
+        const DoublePair a { sinCoefL.nextValue(), sinCoefR.nextValue() };
+        const DoublePair b { cosCoefL.nextValue(), cosCoefR.nextValue() };
 
         advance (sine, cosine, w);
-        left = sine * aL + cosine * bL;
-        right = sine * aR + cosine * bR;
+        return sine * a + cosine * b;
     }
 
 private:
@@ -119,13 +131,51 @@ private:
         c = c - w * s;
     }
 
-    static inline void mixBlock (LinearRamp& sinCoef, LinearRamp& cosCoef, const double* sines, const double* cosines, double* out) noexcept
+    // Rows of a ramp in lane 0 and another (or the same one) in lane 1, each advanced once.
+    static inline void laneRows (LinearRamp& ramp0, LinearRamp* ramp1, DoublePair* out) noexcept
     {
-        double a[dsp::blockLength], b[dsp::blockLength];
-        sinCoef.nextBlock (a);
-        cosCoef.nextBlock (b);
+        // Resting ramps (the usual case) give one value for the whole row.
+        if (! ramp0.isMoving() && (ramp1 == nullptr || ! ramp1->isMoving()))
+        {
+            const DoublePair value { ramp0.current, ramp1 != nullptr ? ramp1->current : ramp0.current };
+
+            for (int i = 0; i < dsp::blockLength; ++i)
+                out[i] = value;
+
+            return;
+        }
+
+        double values0[dsp::blockLength], values1[dsp::blockLength];
+        ramp0.nextBlock (values0);
+
+        if (ramp1 != nullptr)
+            ramp1->nextBlock (values1);
+
+        const auto* lane1 = ramp1 != nullptr ? values1 : values0;
 
         for (int i = 0; i < dsp::blockLength; ++i)
-            out[i] = sines[i] * a[i] + cosines[i] * b[i];
+            out[i] = DoublePair { values0[i], lane1[i] };
+    }
+
+    // The channels' sines of two oscillators, a in lane 0 and b (if any) in lane 1 of sines and
+    // cosines, as rows of stereo pairs.
+    static inline void mixPair (StereoOscillator& a, StereoOscillator* b, const DoublePair* sines, const DoublePair* cosines,
+                                DoublePair* rowA, DoublePair* rowB) noexcept
+    {
+        DoublePair sinL[dsp::blockLength], sinR[dsp::blockLength], cosL[dsp::blockLength], cosR[dsp::blockLength];
+        laneRows (a.sinCoefL, b != nullptr ? &b->sinCoefL : nullptr, sinL);
+        laneRows (a.sinCoefR, b != nullptr ? &b->sinCoefR : nullptr, sinR);
+        laneRows (a.cosCoefL, b != nullptr ? &b->cosCoefL : nullptr, cosL);
+        laneRows (a.cosCoefR, b != nullptr ? &b->cosCoefR : nullptr, cosR);
+
+        for (int i = 0; i < dsp::blockLength; ++i)
+        {
+            const auto left = sines[i] * sinL[i] + cosines[i] * cosL[i];
+            const auto right = sines[i] * sinR[i] + cosines[i] * cosR[i];
+            rowA[i] = DoublePair { left[0], right[0] };
+
+            if (rowB != nullptr)
+                rowB[i] = DoublePair { left[1], right[1] };
+        }
     }
 };

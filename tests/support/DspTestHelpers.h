@@ -167,6 +167,15 @@ private:
     std::unique_ptr<DspEngine> engine;
 };
 
+/** True when every frame of a delay buffer is silent. */
+template <typename Frame>
+inline bool isSilent (const DelayBuffer<Frame>& buffer)
+{
+    const Frame silence {};
+    return std::all_of (buffer.storage.begin(), buffer.storage.end(),
+                        [&silence] (const Frame& frame) { return std::memcmp (&frame, &silence, sizeof (Frame)) == 0; });
+}
+
 inline bool identical (const Stereo& a, const Stereo& b)
 {
     return a.size() == b.size()

@@ -103,12 +103,12 @@ TEST (Ambience, ResetSilencesTheNetworkAndRestartsTheWalks)
     engine.enableOnly (DspEngine::ambienceId);
     engine.run (noise (engine.samples (0.3)));
     auto& ambience = *engine->ambience;
-    const auto from = ambience.walks[0].from;
+    const auto from = ambience.walks.from[0];
 
     engine->reset();
     EXPECT_EQ (ambience.feedbackSum, 0.0);
-    EXPECT_EQ (ambience.walks[0].position, 0);
-    EXPECT_NE (ambience.walks[0].from, from);
+    EXPECT_EQ (ambience.walks.position[0], 0);
+    EXPECT_NE (ambience.walks.from[0], from);
 
     Stereo silence (engine.samples (0.2));
     EXPECT_EQ (peak (engine.run (silence)), 0.0f);
@@ -120,11 +120,11 @@ TEST (Ambience, LongestReadsStayInsideTheirBuffers)
     engine.set (ParameterIndex::ambienceSize, 1.0f);
     const auto& ambience = *engine->ambience;
 
-    EXPECT_EQ (ambience.lineLength, 4411);
-    EXPECT_LT (ambience.baseDelay[5] + ambience.modDepth[5], ambience.lineLength - 1); // 94.7 ms
+    EXPECT_EQ (ambience.lines[0].length, 4411);
+    EXPECT_LT (ambience.baseDelay[5] + ambience.modDepth[5], ambience.lines[0].longest); // 94.7 ms
     EXPECT_NEAR (ambience.diffusers[3].delay.target, 0.0165 * 44100.0, 1e-9);
-    EXPECT_LT (ambience.diffusers[3].delay.target, ambience.diffusers[3].length - 1);
-    EXPECT_EQ (ambience.diffusers[3].length, 883);
+    EXPECT_LT (ambience.diffusers[3].delay.target, ambience.diffusers[3].buffer.longest);
+    EXPECT_EQ (ambience.diffusers[3].buffer.length, 883);
 }
 
 TEST (Ambience, FreshRecordSwellsItsFeedbackFromOnePercent)

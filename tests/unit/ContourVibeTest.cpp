@@ -149,7 +149,7 @@ TEST (Vibe, SlowestRateAndFullDepthFitTheBuffer)
     const auto& vibe = *engine->vibe;
     EXPECT_EQ (vibe.omega, 0.05000000074505806 * 6.28318530717958);
     EXPECT_DOUBLE_EQ (vibe.depth.target, 93.27191471934488 * 0.001 * 44100.0); // 4113.29 samples
-    EXPECT_EQ (vibe.length, 4115);
+    EXPECT_EQ (vibe.buffer.length, 4115);
 }
 
 TEST (Vibe, ZeroDepthPassesTheInputUnchanged)
@@ -174,7 +174,7 @@ TEST (Vibe, SwitchingOffRestartsTheOscillatorAndSilencesTheBuffers)
     EXPECT_FALSE (engine->vibeEnabled);
     EXPECT_EQ (vibe.oscillator.sine, 0.0);
     EXPECT_EQ (vibe.oscillator.cosine, 1.0);
-    EXPECT_TRUE (std::all_of (vibe.bufferL.begin(), vibe.bufferL.end(), [] (double x) { return x == 0.0; }));
+    EXPECT_TRUE (isSilent (vibe.buffer));
     EXPECT_FALSE (vibe.depth.isMoving());
 }
 

@@ -70,10 +70,25 @@ TEST (LinearRamp, ArrivesFromWhereverItIsWhenRetargeted)
     EXPECT_EQ (ramp.current, 0.0);
 }
 
+namespace
+{
+// A delay buffer holding the given samples at indices 0 to length - 1.
+DelayBuffer<double> bufferOf (const std::vector<double>& samples)
+{
+    DelayBuffer<double> buffer;
+    buffer.allocate ((double) samples.size() - 1.0, 1.0);
+
+    for (size_t i = 0; i < samples.size(); ++i)
+        buffer.write ((int) i, samples[i]);
+
+    return buffer;
+}
+} // namespace
+
 TEST (ReadFractionalDelay, InterpolatesTowardsTheOlderSample)
 {
-    const std::vector<double> buffer { 10.0, 20.0, 30.0, 40.0, 50.0 };
-    const int length = 5;
+    const auto buffer = bufferOf ({ 10.0, 20.0, 30.0, 40.0, 50.0 });
+    ASSERT_EQ (buffer.length, 5);
 
     struct Case { int writeIndex; double delay; double expected; };
     for (const auto& c : { Case { 2, 0.0, 30.0 },    // the sample just written
@@ -81,42 +96,68 @@ TEST (ReadFractionalDelay, InterpolatesTowardsTheOlderSample)
                            Case { 2, 1.25, 17.5 },   // a quarter of the way to the one before
                            Case { 0, 0.5, 30.0 },    // wraps: between index 0 and index 4
                            Case { 1, 2.5, 45.0 } })
-        EXPECT_DOUBLE_EQ (readFractionalDelay (buffer.data(), length, c.writeIndex, c.delay), c.expected)
+        EXPECT_DOUBLE_EQ (readFractionalDelay (buffer, c.writeIndex, c.delay), c.expected)
             << "write index " << c.writeIndex << ", delay " << c.delay;
 }
 
-TEST (ReadFractionalDelay, NeverReadsOutsideItsBuffer)
+TEST (ReadFractionalDelay, KeepsTheDelayInsideTheBuffer)
 {
-    // A guard sample on either side would be read by an unclamped index.
-    const std::vector<double> padded { 1e9, 1.0, 2.0, 3.0, 4.0, 1e9 };
-    const auto* buffer = padded.data() + 1;
-    const int length = 4;
+    const auto buffer = bufferOf ({ 1.0, 2.0, 3.0, 4.0 });
     const auto nan = std::numeric_limits<double>::quiet_NaN();
     const auto inf = std::numeric_limits<double>::infinity();
 
     struct Case { double delay; double expected; };
     for (const auto& c : { Case { -0.5, 3.0 }, Case { -1e12, 3.0 }, Case { nan, 3.0 }, Case { -inf, 3.0 },
                            Case { 3.0, 4.0 }, Case { 3.29, 4.0 }, Case { 1e12, 4.0 }, Case { inf, 4.0 } })
-        EXPECT_EQ (readFractionalDelay (buffer, length, 2, c.delay), c.expected) << "delay " << c.delay;
+    {
+        const auto tap = locateDelay (buffer, 2, c.delay);
+        EXPECT_GE (tap.newer - 1, 0);
+        EXPECT_LT (tap.newer, (int) buffer.storage.size());
+        EXPECT_EQ (readFractionalDelay (buffer, 2, c.delay), c.expected) << "delay " << c.delay;
+    }
 }
 
-TEST (ReadFractionalDelay, InRangeReadsFollowTheFormulaExactly)
+TEST (ReadFractionalDelay, EveryFormFollowsTheFormulaExactly)
 {
-    std::vector<double> buffer (97);
-    for (size_t i = 0; i < buffer.size(); ++i)
-        buffer[i] = std::sin ((double) i * 0.37) * 3.1;
+    std::vector<double> samples (97);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = std::sin ((double) i * 0.37) * 3.1;
 
-    const int length = (int) buffer.size();
+    const auto buffer = bufferOf (samples);
+    const int length = buffer.length;
+    ASSERT_EQ (length, 97);
+
+    DelayBuffer<DoublePair> stereo;
+    stereo.allocate (96.0, 1.0);
+    for (int i = 0; i < length; ++i)
+        stereo.write (i, DoublePair { samples[(size_t) i], -samples[(size_t) i] });
 
     for (int w = 0; w < length; w += 7)
-        for (double delay = 0.0; delay <= length - 1; delay += 0.731)
+    {
+        double delays[dsp::blockLength];
+        for (int i = 0; i < dsp::blockLength; ++i)
+            delays[i] = 0.731 * ((w + 6 * i) % 131); // up to 95.03 of at most 96
+
+        DelayRow row;
+        row.split (buffer, delays);
+
+        for (int i = 0; i < dsp::blockLength; ++i)
         {
-            const auto i = (int) delay;
-            const auto f = delay - i;
-            const auto j = (w + length - i) % length;
+            const auto delay = delays[i];
+            const auto whole = (int) delay;
+            const auto f = delay - whole;
+            const auto j = (w + length - whole) % length;
             const auto k = (length + j - 1) % length;
-            EXPECT_EQ (readFractionalDelay (buffer.data(), length, w, delay), buffer[(size_t) j] + f * (buffer[(size_t) k] - buffer[(size_t) j]));
+            const auto expected = samples[(size_t) j] + f * (samples[(size_t) k] - samples[(size_t) j]);
+
+            EXPECT_EQ (readFractionalDelay (buffer, w, delay), expected);
+            EXPECT_EQ (readTap (buffer, row.tap (i, w, length)), expected);
+
+            const auto pair = readStereoTaps (stereo, locateDelay (stereo, w, delay), locateDelay (stereo, w, 0.0));
+            EXPECT_EQ (pair[0], expected);
+            EXPECT_EQ (pair[1], -samples[(size_t) w]);
         }
+    }
 }
 
 TEST (DelayBuffer, HoldsTheLongestDelayAndOneSampleMore)
@@ -131,7 +172,7 @@ TEST (DelayBuffer, HoldsTheLongestDelayAndOneSampleMore)
 
 TEST (RampedFilter, NewFilterPassesItsInputUnchanged)
 {
-    RampedFilter<8> filter;
+    RampedFilter<double, 8> filter;
     filter.prepare (44100.0);
     double frame[8] = { 1.0, -2.0, 0.5, 1e-3, 7.0, -7.0, 0.0, 3.25 };
     double out[8];
@@ -147,7 +188,7 @@ TEST (RampedFilter, NewFilterPassesItsInputUnchanged)
 
 TEST (RampedFilter, SecondOrderFollowsTransposedDirectFormTwo)
 {
-    RampedFilter<1> filter;
+    RampedFilter<double, 1> filter;
     filter.prepare (10.0);
     filter.firstOrder = false;
     filter.b0.setImmediately (0.5);
@@ -168,24 +209,25 @@ TEST (RampedFilter, SecondOrderFollowsTransposedDirectFormTwo)
 TEST (RandomWalk, DrawsANewTargetAtTheEndOfEachSegment)
 {
     std::srand (3);
-    RandomWalk walk;
-    walk.prepare (44100.0, 0.25); // 4 Hz
-    ASSERT_EQ (walk.segmentLength, 11025);
+    RandomWalks<1> walk;
+    walk.prepare (44100.0, { 0.25 }); // 4 Hz
+    ASSERT_EQ (walk.segmentLength[0], 11025);
 
-    const auto first = walk.from, second = walk.to;
-    double previous = walk.nextValue();
-    EXPECT_EQ (previous, first);
+    const auto first = walk.from[0], second = walk.to[0];
+    double value;
+    walk.nextValues (&value);
+    EXPECT_EQ (value, first);
 
     for (int n = 1; n < 11025; ++n)
     {
-        const auto value = walk.nextValue();
+        walk.nextValues (&value);
         EXPECT_GE (value, 0.0);
         EXPECT_LE (value, 1.0);
-        previous = value;
     }
 
-    EXPECT_NE (previous, second); // a segment never reaches its own end value
-    EXPECT_EQ (walk.nextValue(), second);
-    EXPECT_EQ (walk.from, second);
-    EXPECT_NE (walk.to, second);
+    EXPECT_NE (value, second); // a segment never reaches its own end value
+    walk.nextValues (&value);
+    EXPECT_EQ (value, second);
+    EXPECT_EQ (walk.from[0], second);
+    EXPECT_NE (walk.to[0], second);
 }

@@ -270,6 +270,6 @@ TEST (DspEngine, PrepareAtTheSameRateKeepsEveryRecord)
 
     engine->prepare (44100.0f);
     EXPECT_EQ (engine->sampleRate, 44100.0);
-    EXPECT_EQ (engine->ambience->lineLength, 4411);
-    EXPECT_EQ (engine->slapback->lengthL, 13231);
+    EXPECT_EQ (engine->ambience->lines[0].length, 4411);
+    EXPECT_EQ (engine->slapback->bufferL.length, 13231);
 }

@@ -91,7 +91,7 @@ TEST (Ensemble, DepthSetsEachVoiceSwing)
             const auto share = voice % 2 == 0 ? 0.5 : 1.0;
             const auto swingMs = 1000.0 * (std::pow (2.0, share * c.cents / 1200.0) - 1.0) / delay.omega;
             EXPECT_DOUBLE_EQ (delay.depth.target, swingMs * 0.001 * 44100.0) << "voice " << voice;
-            EXPECT_LT (delay.depth.target, delay.length - 1);
+            EXPECT_LT (delay.depth.target, delay.buffer.longest);
         }
     }
 }
@@ -105,8 +105,8 @@ TEST (Ensemble, SwitchingOffSilencesEveryVoice)
     const auto& ensemble = *engine->ensemble;
     for (size_t voice = 0; voice < 4; ++voice)
     {
-        const auto& buffer = ensemble.allpasses[voice].bufferL;
-        EXPECT_TRUE (std::all_of (buffer.begin(), buffer.end(), [] (double x) { return x == 0.0; }));
+        EXPECT_TRUE (isSilent (ensemble.allpasses[voice].buffer));
+        EXPECT_TRUE (isSilent (ensemble.voiceDelays[voice].buffer));
         EXPECT_EQ (ensemble.gainModulators[voice].oscillator.sine, 0.0);
         EXPECT_EQ (ensemble.voiceDelays[voice].oscillator.cosine, 1.0);
     }

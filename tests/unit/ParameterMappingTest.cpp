@@ -106,11 +106,6 @@ struct SwitchCase
     std::function<bool (DspEngine&)> hasSound; // whether the module's memory holds any signal
 };
 
-bool anyNonZero (const std::vector<double>& buffer)
-{
-    return std::any_of (buffer.begin(), buffer.end(), [] (double x) { return x != 0.0; });
-}
-
 class ModuleSwitch : public testing::TestWithParam<SwitchCase>
 {
 };
@@ -147,11 +142,11 @@ TEST_P (ModuleSwitch, OffResetsAsTheModuleRequiresOnOnlySetsTheFlag)
 INSTANTIATE_TEST_SUITE_P (
     Modules, ModuleSwitch,
     testing::Values (
-        SwitchCase { "Contour", DspEngine::contourId, [] (DspEngine& e) { return e.contour->crossover[0].band != 0.0 || e.contour->crossover[1].low != 0.0; } },
-        SwitchCase { "Vibe", DspEngine::vibeId, [] (DspEngine& e) { return anyNonZero (e.vibe->bufferR) || e.vibe->oscillator.sine != 0.0; } },
-        SwitchCase { "Slapback", DspEngine::slapbackId, [] (DspEngine& e) { return anyNonZero (e.slapback->bufferL) || anyNonZero (e.slapback->bufferR); } },
-        SwitchCase { "Ambience", DspEngine::ambienceId, [] (DspEngine& e) { return anyNonZero (e.ambience->lines[3]) && e.ambience->feedbackSum != 0.0; } },
-        SwitchCase { "Ensemble", DspEngine::ensembleId, [] (DspEngine& e) { return anyNonZero (e.ensemble->voiceDelays[2].bufferL) || anyNonZero (e.ensemble->allpasses[3].bufferR); } },
+        SwitchCase { "Contour", DspEngine::contourId, [] (DspEngine& e) { return e.contour->crossover.band[0] != 0.0 || e.contour->crossover.low[1] != 0.0; } },
+        SwitchCase { "Vibe", DspEngine::vibeId, [] (DspEngine& e) { return ! isSilent (e.vibe->buffer) || e.vibe->oscillator.sine != 0.0; } },
+        SwitchCase { "Slapback", DspEngine::slapbackId, [] (DspEngine& e) { return ! isSilent (e.slapback->bufferL) || ! isSilent (e.slapback->bufferR); } },
+        SwitchCase { "Ambience", DspEngine::ambienceId, [] (DspEngine& e) { return ! isSilent (e.ambience->lines[3]) && e.ambience->feedbackSum != 0.0; } },
+        SwitchCase { "Ensemble", DspEngine::ensembleId, [] (DspEngine& e) { return ! isSilent (e.ensemble->voiceDelays[2].buffer) || ! isSilent (e.ensemble->allpasses[3].buffer); } },
         SwitchCase { "Stereo", DspEngine::stereoId, [] (DspEngine& e) { return e.stereo->sideFilter.z1[0] != 0.0; } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
@@ -160,19 +155,19 @@ namespace
 // Every delay target inside its buffer and every gain finite, whatever the parameters said.
 void expectTargetsSafe (DspEngine& engine, const std::string& context)
 {
-    auto inside = [&] (const LinearRamp& delay, int length, const char* what) {
-        EXPECT_TRUE (delay.target >= 0.0 && delay.target <= length - 1) << what << " " << delay.target << " after " << context;
+    auto inside = [&] (const LinearRamp& delay, double longest, const char* what) {
+        EXPECT_TRUE (delay.target >= 0.0 && delay.target <= longest) << what << " " << delay.target << " after " << context;
     };
 
-    inside (engine.vibe->depth, engine.vibe->length, "vibe depth");
-    inside (engine.slapback->delayL, engine.slapback->lengthL, "slapback left");
-    inside (engine.slapback->delayR, engine.slapback->lengthR, "slapback right");
+    inside (engine.vibe->depth, engine.vibe->buffer.longest, "vibe depth");
+    inside (engine.slapback->delayL, engine.slapback->bufferL.longest, "slapback left");
+    inside (engine.slapback->delayR, engine.slapback->bufferR.longest, "slapback right");
 
     for (const auto& diffuser : engine.ambience->diffusers)
-        inside (diffuser.delay, diffuser.length, "diffuser");
+        inside (diffuser.delay, diffuser.buffer.longest, "diffuser");
 
     for (const auto& voice : engine.ensemble->voiceDelays)
-        inside (voice.depth, voice.length, "voice depth");
+        inside (voice.depth, voice.buffer.longest, "voice depth");
 
     for (const auto* gain : { &engine.contour->lowGain, &engine.contour->highGain, &engine.ambience->level,
                               &engine.slapback->level, &engine.ensemble->dry, &engine.ensemble->wet, &engine.stereo->sideGain,

@@ -69,7 +69,7 @@ TEST (Slapback, LongestDelayReadsTheWholeBuffer)
     engine.settle (0.35);
 
     EXPECT_EQ (engine->slapback->delayL.current, 13230.0);
-    EXPECT_EQ (engine->slapback->lengthL, 13231);
+    EXPECT_EQ (engine->slapback->bufferL.length, 13231);
 
     Stereo impulse (14000);
     impulse.left[0] = 1.0f;
@@ -86,7 +86,7 @@ TEST (Slapback, DelayAppliedBeforeAnySpreadKeepsBothTapsTogether)
     const auto& slapback = *engine->slapback;
     EXPECT_EQ (slapback.mode, SlapbackDsp::stereo);
     EXPECT_EQ (slapback.delayL.target, slapback.delayR.target);
-    EXPECT_LE (slapback.delayL.target, slapback.lengthL - 1);
+    EXPECT_LE (slapback.delayL.target, slapback.bufferL.longest);
 }
 
 TEST (Slapback, SpreadMovesTheRightTapOnlyInWideMode)
