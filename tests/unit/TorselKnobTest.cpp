@@ -33,19 +33,7 @@ protected:
         knob->addActionListener (&messages);
         knob->popupMode = mode;
         knob->init (parameter, knobFilmstrip(), 129, x, y, rotary);
-
-        if (mode == 2)
-        {
-            decorateLikePanel (*knob, window);
-        }
-        else
-        {
-            knob->popupParent = &window;
-            knob->imageScale = 2;
-            knob->setKnobBounds (x, y, 0, 0, (int) knob->labelGap);
-            knob->placeLockIcon();
-        }
-
+        decorateForMode (*knob, window);
         return knob;
     }
 

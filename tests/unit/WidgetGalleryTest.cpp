@@ -38,19 +38,7 @@ protected:
         knob.popupMode = mode;
         knob.init (processor.parameters[(size_t) parameterIndex], knobFilmstrip(), 129, x, y,
                    juce::Slider::RotaryHorizontalVerticalDrag);
-
-        if (mode == 2)
-        {
-            decorateLikePanel (knob, window);
-        }
-        else
-        {
-            knob.popupParent = &window;
-            knob.imageScale = 2;
-            knob.setKnobBounds (x, y, 0, 0, (int) knob.labelGap);
-            knob.placeLockIcon();
-        }
-
+        decorateForMode (knob, window);
         return knob;
     }
 

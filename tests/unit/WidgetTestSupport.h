@@ -140,6 +140,22 @@ inline void decorateLikePanel (torsel::TorselKnob& knob, juce::Component& panel)
     knob.popupOffsetY = 2.0f;
 }
 
+/** The panel setup in popup mode 2; in the other modes only what places the knob and its
+    displays (parent, half-size images, badge). */
+inline void decorateForMode (torsel::TorselKnob& knob, juce::Component& parent)
+{
+    if (knob.popupMode == 2)
+    {
+        decorateLikePanel (knob, parent);
+        return;
+    }
+
+    knob.popupParent = &parent;
+    knob.imageScale = 2;
+    knob.setKnobBounds (knob.getX(), knob.getY(), 0, 0, (int) knob.labelGap);
+    knob.placeLockIcon();
+}
+
 /** The displayed rows of a menu: id, text, whether it has a submenu, whether it has an icon;
     a separator shows as id 0 and text "-". */
 struct MenuRow
