@@ -21,6 +21,3 @@ inline double degreesToRadians (double degrees) noexcept { return degrees * pi /
     delay lines. Each operation works lane by lane and rounds exactly as the same operation on
     one double, so a pair computes bit for bit what two scalar recurrences would. */
 using DoublePair = double __attribute__ ((vector_size (2 * sizeof (double))));
-
-/** A pair holding x in both lanes. */
-inline DoublePair bothLanes (double x) noexcept { return DoublePair { x, x }; }

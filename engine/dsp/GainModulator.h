@@ -31,6 +31,15 @@ struct GainModulator
         into the gains, in place. */
     inline void gainsFromModulation (DoublePair* gains) noexcept
     {
+        // Scale and offset never move in the Ensemble; resting, they stay in registers.
+        if (! (scale.isMoving() || offset.isMoving()))
+        {
+            for (int i = 0; i < dsp::blockLength; ++i)
+                gains[i] = gainFor (gains[i], scale.current, offset.current);
+
+            return;
+        }
+
         double s[dsp::blockLength], o[dsp::blockLength];
         scale.nextBlock (s);
         offset.nextBlock (o);

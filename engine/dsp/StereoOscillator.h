@@ -134,17 +134,6 @@ private:
     // Rows of a ramp in lane 0 and another (or the same one) in lane 1, each advanced once.
     static inline void laneRows (LinearRamp& ramp0, LinearRamp* ramp1, DoublePair* out) noexcept
     {
-        // Resting ramps (the usual case) give one value for the whole row.
-        if (! ramp0.isMoving() && (ramp1 == nullptr || ! ramp1->isMoving()))
-        {
-            const DoublePair value { ramp0.current, ramp1 != nullptr ? ramp1->current : ramp0.current };
-
-            for (int i = 0; i < dsp::blockLength; ++i)
-                out[i] = value;
-
-            return;
-        }
-
         double values0[dsp::blockLength], values1[dsp::blockLength];
         ramp0.nextBlock (values0);
 
@@ -162,6 +151,23 @@ private:
     static inline void mixPair (StereoOscillator& a, StereoOscillator* b, const DoublePair* sines, const DoublePair* cosines,
                                 DoublePair* rowA, DoublePair* rowB) noexcept
     {
+        const auto resting = [] (const StereoOscillator& o) {
+            return ! (o.sinCoefL.isMoving() || o.sinCoefR.isMoving() || o.cosCoefL.isMoving() || o.cosCoefR.isMoving());
+        };
+
+        // Resting coefficients (the usual case) stay in registers for the whole row.
+        if (resting (a) && (b == nullptr || resting (*b)))
+        {
+            const auto& other = b != nullptr ? *b : a;
+            const DoublePair sinL { a.sinCoefL.current, other.sinCoefL.current }, sinR { a.sinCoefR.current, other.sinCoefR.current };
+            const DoublePair cosL { a.cosCoefL.current, other.cosCoefL.current }, cosR { a.cosCoefR.current, other.cosCoefR.current };
+
+            for (int i = 0; i < dsp::blockLength; ++i)
+                mixSample (sines[i], cosines[i], sinL, sinR, cosL, cosR, rowA[i], rowB, i);
+
+            return;
+        }
+
         DoublePair sinL[dsp::blockLength], sinR[dsp::blockLength], cosL[dsp::blockLength], cosR[dsp::blockLength];
         laneRows (a.sinCoefL, b != nullptr ? &b->sinCoefL : nullptr, sinL);
         laneRows (a.sinCoefR, b != nullptr ? &b->sinCoefR : nullptr, sinR);
@@ -169,13 +175,17 @@ private:
         laneRows (a.cosCoefR, b != nullptr ? &b->cosCoefR : nullptr, cosR);
 
         for (int i = 0; i < dsp::blockLength; ++i)
-        {
-            const auto left = sines[i] * sinL[i] + cosines[i] * cosL[i];
-            const auto right = sines[i] * sinR[i] + cosines[i] * cosR[i];
-            rowA[i] = DoublePair { left[0], right[0] };
+            mixSample (sines[i], cosines[i], sinL[i], sinR[i], cosL[i], cosR[i], rowA[i], rowB, i);
+    }
 
-            if (rowB != nullptr)
-                rowB[i] = DoublePair { left[1], right[1] };
-        }
+    static inline void mixSample (DoublePair sines, DoublePair cosines, DoublePair sinL, DoublePair sinR, DoublePair cosL,
+                                  DoublePair cosR, DoublePair& outA, DoublePair* rowB, int i) noexcept
+    {
+        const auto left = sines * sinL + cosines * cosL;
+        const auto right = sines * sinR + cosines * cosR;
+        outA = DoublePair { left[0], right[0] };
+
+        if (rowB != nullptr)
+            rowB[i] = DoublePair { left[1], right[1] };
     }
 };
