@@ -51,6 +51,17 @@ int slapbackMode (float v) noexcept
 
 bool isOn (float v) noexcept { return ! (v < 0.5f); }
 
+// A module switch: on from 0.5 up; every value below it switches off and resets the module,
+// not only a change from on to off.
+template <typename Reset>
+void applySwitch (bool& enabled, float v, Reset&& resetModule)
+{
+    enabled = isOn (v);
+
+    if (! enabled)
+        resetModule();
+}
+
 void applyContour (DspEngine& engine, int index, float v)
 {
     auto& contour = *engine.contour;
@@ -67,11 +78,7 @@ void applyContour (DspEngine& engine, int index, float v)
             break;
 
         default:
-            engine.contourEnabled = isOn (v);
-
-            if (! engine.contourEnabled)
-                contour.reset();
-
+            applySwitch (engine.contourEnabled, v, [&contour] { contour.reset(); });
             break;
     }
 }
@@ -87,11 +94,7 @@ void applyVibe (DspEngine& engine, int index, float v)
         case ParameterIndex::vibeSpread: vibe.oscillator.setRightPhase (180.0 * (double) v); break;
 
         default:
-            engine.vibeEnabled = isOn (v);
-
-            if (! engine.vibeEnabled)
-                vibe.reset();
-
+            applySwitch (engine.vibeEnabled, v, [&vibe] { vibe.reset(); });
             break;
     }
 }
@@ -115,11 +118,7 @@ void applySlapback (DspEngine& engine, int index, float v)
             break;
 
         default:
-            engine.slapbackEnabled = isOn (v);
-
-            if (! engine.slapbackEnabled)
-                slapback.reset();
-
+            applySwitch (engine.slapbackEnabled, v, [&slapback] { slapback.reset(); });
             break;
     }
 }
@@ -162,11 +161,7 @@ void applyEnsemble (DspEngine& engine, int index, float v)
         case ParameterIndex::ensembleSpread: ensemble.setSpreadDegrees (180.0 * (double) v); break;
 
         default:
-            engine.ensembleEnabled = isOn (v);
-
-            if (! engine.ensembleEnabled)
-                ensemble.reset();
-
+            applySwitch (engine.ensembleEnabled, v, [&ensemble] { ensemble.reset(); });
             break;
     }
 }
@@ -188,12 +183,8 @@ void applyStereo (DspEngine& engine, int index, float v)
             break;
 
         default:
-            // The side filter keeps running, so switching on again resumes it.
-            engine.stereoEnabled = isOn (v);
-
-            if (! engine.stereoEnabled)
-                stereo.reset();
-
+            // The reset leaves the side filter as it is, so switching on again resumes it.
+            applySwitch (engine.stereoEnabled, v, [&stereo] { stereo.reset(); });
             break;
     }
 }

@@ -11,9 +11,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace testing_dsp
@@ -131,6 +133,18 @@ public:
     {
         for (int id = 0; id < DspEngine::numModules; ++id)
             enabledFlag (*engine, id) = id == moduleId;
+    }
+
+    /** Leaves only the given module running, applies the settings (parameter index and value)
+        and lets the ramps settle. */
+    void isolate (int moduleId, std::initializer_list<std::pair<int, float>> settings)
+    {
+        enableOnly (moduleId);
+
+        for (const auto& [index, value] : settings)
+            set (index, value);
+
+        settle();
     }
 
     /** Runs the engine over the signal in place, in calls of blockSize samples. */

@@ -24,10 +24,7 @@ TEST_P (ContourShelf, GainMatchesTheShelfSettings)
 {
     const auto& c = GetParam();
     TestEngine engine;
-    engine.enableOnly (DspEngine::contourId);
-    engine.set (ParameterIndex::contourLow, c.low);
-    engine.set (ParameterIndex::contourHigh, c.high);
-    engine.settle();
+    engine.isolate (DspEngine::contourId, { { ParameterIndex::contourLow, c.low }, { ParameterIndex::contourHigh, c.high } });
 
     const auto input = sine (c.hz, engine.rate, engine.samples (1.0), 0.25f, 0.25f);
     const auto output = engine.run (input);
@@ -47,10 +44,7 @@ INSTANTIATE_TEST_SUITE_P (Shelves, ContourShelf,
 TEST (Contour, EqualGainsOfOneGiveBackTheInput)
 {
     TestEngine engine;
-    engine.enableOnly (DspEngine::contourId);
-    engine.set (ParameterIndex::contourLow, 0.0f);
-    engine.set (ParameterIndex::contourHigh, 0.0f);
-    engine.settle();
+    engine.isolate (DspEngine::contourId, { { ParameterIndex::contourLow, 0.0f }, { ParameterIndex::contourHigh, 0.0f } });
 
     const auto input = noise (5000);
     const auto output = engine.run (input, 100);
@@ -120,11 +114,9 @@ DelayTrace traceVibeDelay (TestEngine& engine, int samples)
 TEST (Vibe, DelaySwingsBetweenZeroAndTheDepthForTheRate)
 {
     TestEngine engine;
-    engine.enableOnly (DspEngine::vibeId);
-    engine.set (ParameterIndex::vibeDepth, 1.0f); // 50 cents
-    engine.set (ParameterIndex::vibeRate, 1.0f);  // 10 Hz
-    engine.set (ParameterIndex::vibeSpread, 1.0f);
-    engine.settle();
+    engine.isolate (DspEngine::vibeId, { { ParameterIndex::vibeDepth, 1.0f },    // 50 cents
+                                         { ParameterIndex::vibeRate, 1.0f },     // 10 Hz
+                                         { ParameterIndex::vibeSpread, 1.0f } });
 
     // 1000 * (2^(50/1200) - 1) / (10 * 2 pi) ms
     const auto depth = (std::pow (2.0, 50.0 / 1200.0) - 1.0) / (10.0 * 2.0 * M_PI) * 44100.0;
@@ -150,17 +142,6 @@ TEST (Vibe, SlowestRateAndFullDepthFitTheBuffer)
     EXPECT_EQ (vibe.omega, 0.05000000074505806 * 6.28318530717958);
     EXPECT_DOUBLE_EQ (vibe.depth.target, 93.27191471934488 * 0.001 * 44100.0); // 4113.29 samples
     EXPECT_EQ (vibe.buffer.length, 4115);
-}
-
-TEST (Vibe, ZeroDepthPassesTheInputUnchanged)
-{
-    TestEngine engine;
-    engine.enableOnly (DspEngine::vibeId);
-    engine.set (ParameterIndex::vibeDepth, 0.0f);
-    engine.settle();
-
-    const auto input = noise (3000);
-    EXPECT_TRUE (identical (engine.run (input, 100), input));
 }
 
 TEST (Vibe, SwitchingOffRestartsTheOscillatorAndSilencesTheBuffers)

@@ -132,6 +132,40 @@ TEST (DspEngine, AllModulesOffPassesTheInputBitExactly)
     }
 }
 
+namespace
+{
+struct NeutralCase
+{
+    const char* name;
+    int moduleId;
+    int index;
+    float value;
+};
+
+class NeutralSetting : public testing::TestWithParam<NeutralCase>
+{
+};
+} // namespace
+
+// A delay of 0, a send of 0 or a dry gain of 1 with no wet signal leave the input bit for bit,
+// while the module keeps running.
+TEST_P (NeutralSetting, ModulePassesTheInputBitExactly)
+{
+    const auto& c = GetParam();
+    TestEngine engine;
+    engine.isolate (c.moduleId, { { c.index, c.value } });
+
+    const auto input = noise (4000);
+    EXPECT_TRUE (identical (engine.run (input, 100), input));
+}
+
+INSTANTIATE_TEST_SUITE_P (Modules, NeutralSetting,
+                          testing::Values (NeutralCase { "VibeDepthZero", DspEngine::vibeId, ParameterIndex::vibeDepth, 0.0f },
+                                           NeutralCase { "SlapbackLevelZero", DspEngine::slapbackId, ParameterIndex::slapbackLevel, 0.0f },
+                                           NeutralCase { "AmbienceLevelZero", DspEngine::ambienceId, ParameterIndex::ambienceLevel, 0.0f },
+                                           NeutralCase { "EnsembleAmountZero", DspEngine::ensembleId, ParameterIndex::ensembleAmount, 0.0f }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
 TEST (DspEngine, ProcessorWithAllModulesOffPassesTheInputBitExactly)
 {
     OstravelProcessor processor;

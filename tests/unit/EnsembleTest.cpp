@@ -14,24 +14,11 @@ double mean (const std::vector<float>& x, int start, int end)
 }
 } // namespace
 
-TEST (Ensemble, NoAmountPassesTheInputOnceTheDryGainIsOne)
-{
-    TestEngine engine;
-    engine.enableOnly (DspEngine::ensembleId);
-    engine.set (ParameterIndex::ensembleAmount, 0.0f);
-    engine.settle();
-
-    const auto input = noise (4000);
-    EXPECT_TRUE (identical (engine.run (input, 100), input));
-}
-
 TEST (Ensemble, FullAmountGivesTheInvertedVoiceSum)
 {
     // -0.5 x 4 voices x a mean modulated gain of 0.95; delays and allpasses pass a constant.
     TestEngine engine;
-    engine.enableOnly (DspEngine::ensembleId);
-    engine.set (ParameterIndex::ensembleAmount, 1.0f);
-    engine.settle();
+    engine.isolate (DspEngine::ensembleId, { { ParameterIndex::ensembleAmount, 1.0f } });
 
     const auto output = engine.run (constant (engine.samples (2.0), 1.0f, 1.0f));
     const auto start = engine.samples (1.0);
@@ -65,10 +52,7 @@ TEST (Ensemble, SpreadDecidesWhetherTheChannelsMoveTogether)
     for (const auto& c : { Case { 0.0f, true }, Case { 1.0f, false } })
     {
         TestEngine engine;
-        engine.enableOnly (DspEngine::ensembleId);
-        engine.set (ParameterIndex::ensembleAmount, 1.0f);
-        engine.set (ParameterIndex::ensembleSpread, c.spread);
-        engine.settle();
+        engine.isolate (DspEngine::ensembleId, { { ParameterIndex::ensembleAmount, 1.0f }, { ParameterIndex::ensembleSpread, c.spread } });
 
         auto input = noise (4000);
         input.right = input.left;

@@ -35,11 +35,9 @@ TEST_P (SlapbackEcho, EchoArrivesWhereAndAsLoudAsTheModeSays)
 {
     const auto& c = GetParam();
     TestEngine engine;
-    engine.enableOnly (DspEngine::slapbackId);
-    engine.set (ParameterIndex::slapbackLevel, 1.0f); // 0.7
-    engine.set (ParameterIndex::slapbackDelay, 0.0f); // 30 ms
-    engine.set (ParameterIndex::slapbackSpread, c.spread);
-    engine.settle();
+    engine.isolate (DspEngine::slapbackId, { { ParameterIndex::slapbackLevel, 1.0f },   // 0.7
+                                             { ParameterIndex::slapbackDelay, 0.0f },   // 30 ms
+                                             { ParameterIndex::slapbackSpread, c.spread } });
 
     Stereo impulse (2000);
     (c.impulseLeft ? impulse.left : impulse.right)[0] = 1.0f;

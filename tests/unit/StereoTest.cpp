@@ -39,10 +39,7 @@ TEST_P (StereoWidth, LeftOnlyInputSpreadsAsTheMidSideMatrixSays)
 {
     const auto& c = GetParam();
     TestEngine engine;
-    engine.enableOnly (DspEngine::stereoId);
-    engine.set (ParameterIndex::stereoSideLevel, c.sideLevel);
-    engine.set (ParameterIndex::stereoMonoBass, c.monoBass);
-    engine.settle();
+    engine.isolate (DspEngine::stereoId, { { ParameterIndex::stereoSideLevel, c.sideLevel }, { ParameterIndex::stereoMonoBass, c.monoBass } });
 
     const auto input = sine (c.hz, engine.rate, engine.samples (1.0), 1.0f, 0.0f);
     const auto output = engine.run (input);
