@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 namespace
@@ -18,6 +19,8 @@ struct LongRunCase
 {
     double sampleRate;
     Setting setting;
+
+    friend void PrintTo (const LongRunCase& c, std::ostream* out) { *out << c.setting.name << " at " << c.sampleRate << " Hz"; }
 };
 
 class LongRun : public testing::TestWithParam<LongRunCase>
