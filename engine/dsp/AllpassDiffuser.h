@@ -40,20 +40,36 @@ struct AllpassDiffuser
         delay.setTarget (delayMs * 0.001 * sampleRate, dsp::moduleRampSeconds);
     }
 
+    /** The coefficients and taps of a block, planned ahead. */
+    struct BlockPlan
+    {
+        double gains[dsp::blockLength];
+        DelayRow delays;
+    };
+
+    /** Plans the next 16 samples. */
+    inline void plan (BlockPlan& block) noexcept
+    {
+        gain.nextBlock (block.gains);
+        block.delays.follow (buffer, delay);
+    }
+
+    /** Filters sample i of a planned block. */
+    inline DoublePair step (const BlockPlan& block, int i, DoublePair input) noexcept
+    {
+        const auto output = tick (input, block.gains[i], writeIndex, block.delays.tap (i, writeIndex, buffer.length));
+        writeIndex = buffer.next (writeIndex);
+        return output;
+    }
+
     /** Processes 16 stereo frames in place. */
     inline void processBlock (DoublePair* frames) noexcept
     {
-        double g[dsp::blockLength];
-        gain.nextBlock (g);
-
-        DelayRow delays;
-        delays.follow (buffer, delay);
+        BlockPlan block;
+        plan (block);
 
         for (int i = 0; i < dsp::blockLength; ++i)
-        {
-            frames[i] = tick (frames[i], g[i], writeIndex, delays.tap (i, writeIndex, buffer.length));
-            writeIndex = buffer.next (writeIndex);
-        }
+            frames[i] = step (block, i, frames[i]);
     }
 
     /** Processes one stereo frame in place. */

@@ -60,11 +60,10 @@ struct AmbienceDsp
     /** Processes 16 stereo frames in place. */
     inline void processBlock (DoublePair* frames) noexcept
     {
-        DoublePair wet[dsp::blockLength];
-        std::copy (frames, frames + dsp::blockLength, wet);
+        AllpassDiffuser::BlockPlan diffuserPlans[numDiffusers];
 
-        for (auto& diffuser : diffusers)
-            diffuser.processBlock (wet);
+        for (std::size_t d = 0; d < numDiffusers; ++d)
+            diffusers[d].plan (diffuserPlans[d]);
 
         // The walks do not depend on the signal: finding every tap of the block first keeps
         // that work out of the network's sample-to-sample chain.
@@ -73,9 +72,16 @@ struct AmbienceDsp
         for (auto& sampleDelays : delays)
             nextLineDelays (sampleDelays);
 
+        DoublePair wet[dsp::blockLength];
+
         for (int i = 0; i < dsp::blockLength; ++i)
         {
-            wet[i] = runNetwork (wet[i], delays[i]);
+            auto diffused = frames[i];
+
+            for (std::size_t d = 0; d < numDiffusers; ++d)
+                diffused = diffusers[d].step (diffuserPlans[d], i, diffused);
+
+            wet[i] = runNetwork (diffused, delays[i]);
             writeIndex = lines[0].next (writeIndex);
         }
 

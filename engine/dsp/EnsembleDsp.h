@@ -42,28 +42,35 @@ struct EnsembleDsp
         DoublePair modulation[2 * numVoices][dsp::blockLength];
         runOscillators (modulation);
 
-        DoublePair sum[dsp::blockLength] {};
+        ModulatedDelay::BlockPlan delayPlans[numVoices];
+        AllpassDiffuser::BlockPlan allpassPlans[numVoices];
 
         for (std::size_t v = 0; v < numVoices; ++v)
         {
-            DoublePair voice[dsp::blockLength];
-            std::copy (frames, frames + dsp::blockLength, voice);
-            voiceDelays[v].processBlock (voice, modulation[v]);
-            allpasses[v].processBlock (voice);
-
-            auto* gains = modulation[numVoices + v];
-            gainModulators[v].gainsFromModulation (gains);
-
-            for (int i = 0; i < dsp::blockLength; ++i)
-                sum[i] = sum[i] + voice[i] * gains[i];
+            voiceDelays[v].plan (modulation[v], delayPlans[v]);
+            allpasses[v].plan (allpassPlans[v]);
+            gainModulators[v].gainsFromModulation (modulation[numVoices + v]);
         }
 
         double d[dsp::blockLength], e[dsp::blockLength];
         dry.nextBlock (d);
         wet.nextBlock (e);
 
+        // All four voices sample by sample: their work is independent, and nothing goes
+        // through memory between a voice's stages.
         for (int i = 0; i < dsp::blockLength; ++i)
-            frames[i] = mix (frames[i], sum[i], d[i], e[i]);
+        {
+            DoublePair sum {};
+
+            for (std::size_t v = 0; v < numVoices; ++v)
+            {
+                const auto delayed = voiceDelays[v].step (delayPlans[v], i, frames[i]);
+                const auto diffused = allpasses[v].step (allpassPlans[v], i, delayed);
+                sum = sum + diffused * modulation[numVoices + v][i];
+            }
+
+            frames[i] = mix (frames[i], sum, d[i], e[i]);
+        }
     }
 
     /** Processes one stereo frame in place. */

@@ -71,9 +71,15 @@ struct ModulatedDelay
         processBlock (frames, modulation);
     }
 
-    /** Processes 16 stereo frames in place, with the oscillator's next 16 values already
-        taken (see StereoOscillator::nextBlocks). */
-    inline void processBlock (DoublePair* frames, const DoublePair* modulation) noexcept
+    /** The taps of a block, planned ahead: the delays do not depend on the signal. */
+    struct BlockPlan
+    {
+        DelayRow left, right;
+    };
+
+    /** Plans the next 16 samples, with the oscillator's next 16 values already taken (see
+        StereoOscillator::nextBlocks). */
+    inline void plan (const DoublePair* modulation, BlockPlan& block) noexcept
     {
         double d[dsp::blockLength], delaysL[dsp::blockLength], delaysR[dsp::blockLength];
         depth.nextBlock (d);
@@ -85,16 +91,27 @@ struct ModulatedDelay
             delaysR[i] = delays[1];
         }
 
-        DelayRow rowL, rowR;
-        rowL.split (buffer, delaysL);
-        rowR.split (buffer, delaysR);
+        block.left.split (buffer, delaysL);
+        block.right.split (buffer, delaysR);
+    }
+
+    /** Delays sample i of a planned block. */
+    inline DoublePair step (const BlockPlan& block, int i, DoublePair input) noexcept
+    {
+        buffer.write (writeIndex, input);
+        const auto output = readStereoTaps (buffer, block.left.tap (i, writeIndex, buffer.length), block.right.tap (i, writeIndex, buffer.length));
+        writeIndex = buffer.next (writeIndex);
+        return output;
+    }
+
+    /** Processes 16 stereo frames in place, with the oscillator's next 16 values already taken. */
+    inline void processBlock (DoublePair* frames, const DoublePair* modulation) noexcept
+    {
+        BlockPlan block;
+        plan (modulation, block);
 
         for (int i = 0; i < dsp::blockLength; ++i)
-        {
-            buffer.write (writeIndex, frames[i]);
-            frames[i] = readStereoTaps (buffer, rowL.tap (i, writeIndex, buffer.length), rowR.tap (i, writeIndex, buffer.length));
-            writeIndex = buffer.next (writeIndex);
-        }
+            frames[i] = step (block, i, frames[i]);
     }
 
     /** Processes one stereo frame in place. */
