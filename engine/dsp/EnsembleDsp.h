@@ -57,18 +57,23 @@ struct EnsembleDsp
         wet.nextBlock (e);
 
         // All four voices sample by sample: their work is independent, and nothing goes
-        // through memory between a voice's stages.
+        // through memory between a voice's stages. The voices delay the same input within
+        // buffers of the same length, so voice 0's buffer serves them all.
+        auto& writer = voiceDelays[0];
+
         for (int i = 0; i < dsp::blockLength; ++i)
         {
             DoublePair sum {};
+            writer.write (frames[i]);
 
             for (std::size_t v = 0; v < numVoices; ++v)
             {
-                const auto delayed = voiceDelays[v].step (delayPlans[v], i, frames[i]);
+                const auto delayed = voiceDelays[v].readFrom (writer, delayPlans[v], i);
                 const auto diffused = allpasses[v].step (allpassPlans[v], i, delayed);
                 sum = sum + diffused * modulation[numVoices + v][i];
             }
 
+            writer.advance();
             frames[i] = mix (frames[i], sum, d[i], e[i]);
         }
     }
@@ -77,14 +82,17 @@ struct EnsembleDsp
     inline void processSample (DoublePair& frame) noexcept
     {
         DoublePair sum {};
+        auto& writer = voiceDelays[0];
+        writer.write (frame);
 
         for (std::size_t v = 0; v < numVoices; ++v)
         {
-            auto voice = frame;
-            voiceDelays[v].processSample (voice);
+            auto voice = voiceDelays[v].readSampleFrom (writer);
             allpasses[v].processSample (voice);
             sum = sum + voice * gainModulators[v].nextGains();
         }
+
+        writer.advance();
 
         const auto d = dry.nextValue();
         const auto e = wet.nextValue();

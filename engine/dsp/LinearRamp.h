@@ -58,6 +58,16 @@ struct LinearRamp
             return;
         }
 
+        nextMovingBlock (out);
+    }
+
+    /** True while the ramp is still moving. */
+    bool isMoving() const noexcept { return ! (current == target); }
+
+private:
+    // Out of line: a ramp rarely moves, and inlining this everywhere bloats the hot loops.
+    __attribute__ ((noinline)) void nextMovingBlock (double* out) noexcept
+    {
         for (int i = 0; i < dsp::blockLength; ++i)
         {
             out[i] = current;
@@ -65,10 +75,6 @@ struct LinearRamp
         }
     }
 
-    /** True while the ramp is still moving. */
-    bool isMoving() const noexcept { return ! (current == target); }
-
-private:
     // fmin and fmax also settle on the target when the step is NaN.
     inline void advance() noexcept
     {

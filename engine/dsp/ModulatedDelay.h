@@ -104,6 +104,31 @@ struct ModulatedDelay
         return output;
     }
 
+    // Delays that share one input and one buffer length can share a buffer (see EnsembleDsp):
+    // the writer stores and advances, and every delay (the writer too) reads from its buffer.
+
+    /** Stores the input of the next sample, before the reads from this buffer. */
+    inline void write (DoublePair input) noexcept { buffer.write (writeIndex, input); }
+
+    /** Moves on to the next sample, after the reads from this buffer. */
+    inline void advance() noexcept { writeIndex = buffer.next (writeIndex); }
+
+    /** Sample i of a planned block, read from the writer's buffer. */
+    inline DoublePair readFrom (const ModulatedDelay& writer, const BlockPlan& block, int i) const noexcept
+    {
+        const auto& b = writer.buffer;
+        return readStereoTaps (b, block.left.tap (i, writer.writeIndex, b.length), block.right.tap (i, writer.writeIndex, b.length));
+    }
+
+    /** The next single sample, read from the writer's buffer. */
+    inline DoublePair readSampleFrom (const ModulatedDelay& writer) noexcept
+    {
+        const auto d = depth.nextValue();
+        const auto delays = delaysFor (d, oscillator.nextValue());
+        const auto& b = writer.buffer;
+        return readStereoTaps (b, locateDelay (b, writer.writeIndex, delays[0]), locateDelay (b, writer.writeIndex, delays[1]));
+    }
+
     /** Processes 16 stereo frames in place, with the oscillator's next 16 values already taken. */
     inline void processBlock (DoublePair* frames, const DoublePair* modulation) noexcept
     {
