@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P (
         SwitchCase { "Vibe", DspEngine::vibeId, [] (DspEngine& e) { return ! isSilent (e.vibe->buffer) || e.vibe->oscillator.sine != 0.0; } },
         SwitchCase { "Slapback", DspEngine::slapbackId, [] (DspEngine& e) { return ! isSilent (e.slapback->bufferL) || ! isSilent (e.slapback->bufferR); } },
         SwitchCase { "Ambience", DspEngine::ambienceId, [] (DspEngine& e) { return ! isSilent (e.ambience->lines[3]) && e.ambience->feedbackSum != 0.0; } },
-        SwitchCase { "Ensemble", DspEngine::ensembleId, [] (DspEngine& e) { return ! isSilent (e.ensemble->voiceDelays[2].buffer) || ! isSilent (e.ensemble->allpasses[3].buffer); } },
+        SwitchCase { "Ensemble", DspEngine::ensembleId, [] (DspEngine& e) { return ! isSilent (e.ensemble->voiceDelays[0].buffer) && ! isSilent (e.ensemble->allpasses[3].buffer); } },
         SwitchCase { "Stereo", DspEngine::stereoId, [] (DspEngine& e) { return e.stereo->sideFilter.z1[0] != 0.0; } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
