@@ -32,9 +32,6 @@ public:
         audio thread takes the request at the start of its next block. */
     virtual void setBypassed (bool shouldBeBypassed);
 
-    /** The state last asked for with setBypassed. */
-    bool isBypassRequested() const noexcept { return bypassRequested.load(); }
-
     /** Sets both lock lists and their texts from "|"-joined texts. */
     void setParameterLockText (const juce::String& text);
     void setRandomLockText (const juce::String& text);

@@ -50,7 +50,8 @@ public:
         return current;
     }
 
-    /** Applies a target given by setTarget now; nextValue does this itself. */
+private:
+    /** Applies a target given by setTarget now; reset and nextValue call this. */
     void takePendingTarget() noexcept
     {
         auto p = pending.load (std::memory_order_acquire);
@@ -60,7 +61,6 @@ public:
             applyTarget (unpack (p));
     }
 
-private:
     // The pending target travels as its float bits plus a "new" flag in one lock-free word.
     static constexpr std::uint64_t newFlag = std::uint64_t { 1 } << 32;
     std::atomic<std::uint64_t> pending { 0 };
