@@ -40,27 +40,30 @@ struct AllpassDiffuser
         delay.setTarget (delayMs * 0.001 * sampleRate, dsp::moduleRampSeconds);
     }
 
-    /** The coefficients and taps of a block, planned ahead. */
+    /** The coefficients, write positions and taps of a block, planned ahead. */
     struct BlockPlan
     {
         double gains[dsp::blockLength];
-        DelayRow delays;
+        WriteRow writes;
+        TapRow taps;
     };
 
     /** Plans the next 16 samples. */
     inline void plan (BlockPlan& block) noexcept
     {
         gain.nextBlock (block.gains);
-        block.delays.follow (buffer, delay);
+        block.writes.plan (buffer, writeIndex);
+        block.taps.follow (buffer, block.writes, delay);
     }
 
     /** Filters sample i of a planned block. */
     inline DoublePair step (const BlockPlan& block, int i, DoublePair input) noexcept
     {
-        const auto output = tick (input, block.gains[i], writeIndex, block.delays.tap (i, writeIndex, buffer.length));
-        writeIndex = buffer.next (writeIndex);
-        return output;
+        return tick (input, block.gains[i], block.writes.at[i], block.taps[i]);
     }
+
+    /** Moves on past a planned block, after its 16 steps. */
+    inline void finish (const BlockPlan& block) noexcept { writeIndex = block.writes.end (buffer); }
 
     /** Processes 16 stereo frames in place. */
     inline void processBlock (DoublePair* frames) noexcept
@@ -70,6 +73,8 @@ struct AllpassDiffuser
 
         for (int i = 0; i < dsp::blockLength; ++i)
             frames[i] = step (block, i, frames[i]);
+
+        finish (block);
     }
 
     /** Processes one stereo frame in place. */

@@ -67,10 +67,10 @@ struct AmbienceDsp
 
         // The walks do not depend on the signal: finding every tap of the block first keeps
         // that work out of the network's sample-to-sample chain.
-        LineDelays delays[dsp::blockLength];
-
-        for (auto& sampleDelays : delays)
-            nextLineDelays (sampleDelays);
+        WriteRow writes;
+        writes.plan (lines[0], writeIndex); // all lines share a length and a write index
+        PairTapRow taps[numLinePairs];
+        planLineTaps (writes, taps);
 
         DoublePair wet[dsp::blockLength];
 
@@ -81,9 +81,13 @@ struct AmbienceDsp
             for (std::size_t d = 0; d < numDiffusers; ++d)
                 diffused = diffusers[d].step (diffuserPlans[d], i, diffused);
 
-            wet[i] = runNetwork (diffused, delays[i]);
-            writeIndex = lines[0].next (writeIndex);
+            wet[i] = runNetwork (diffused, writes.at[i], [this, &taps, i] (std::size_t p) { return readPairTaps (lines[p], taps[p], i); });
         }
+
+        writeIndex = writes.end (lines[0]);
+
+        for (std::size_t d = 0; d < numDiffusers; ++d)
+            diffusers[d].finish (diffuserPlans[d]);
 
         double a[dsp::blockLength];
         level.nextBlock (a);
@@ -101,9 +105,17 @@ struct AmbienceDsp
         for (auto& diffuser : diffusers)
             diffuser.processSample (wet);
 
-        LineDelays delays;
-        nextLineDelays (delays);
-        wet = runNetwork (wet, delays);
+        double walkValues[numLines];
+        walks.nextValues (walkValues);
+
+        double delays[numLines];
+        for (std::size_t k = 0; k < numLines; ++k)
+            delays[k] = walkValues[k] * modDepth[k] + baseDelay[k];
+
+        const auto at = writeIndex;
+        wet = runNetwork (wet, at, [this, &delays, at] (std::size_t p) {
+            return readPairTaps (lines[p], locateDelay (lines[p], at, delays[2 * p]), locateDelay (lines[p], at, delays[2 * p + 1]));
+        });
         writeIndex = lines[0].next (writeIndex);
 
         const auto scale = wetScale;
@@ -112,31 +124,30 @@ struct AmbienceDsp
     }
 
 private:
-    // The eight lines' delays of one sample, split for reading.
-    struct LineDelays
+    // Where the lines read in the next 16 samples, as the random walks move them.
+    inline void planLineTaps (const WriteRow& writes, PairTapRow* taps) noexcept
     {
-        int whole[numLines];
-        double fraction[numLines];
-    };
+        double walkRows[numLines][dsp::blockLength];
+        walks.nextBlock (walkRows);
 
-    // Where the lines read for the next sample, as the random walks move them.
-    inline void nextLineDelays (LineDelays& delays) noexcept
-    {
-        double samples[numLines];
-        walks.nextValues (samples);
+        for (std::size_t p = 0; p < numLinePairs; ++p)
+        {
+            const DoublePair depth { modDepth[2 * p], modDepth[2 * p + 1] };
+            const DoublePair base { baseDelay[2 * p], baseDelay[2 * p + 1] };
+            DoublePair delays[dsp::blockLength];
 
-        for (std::size_t k = 0; k < numLines; ++k)
-            samples[k] = samples[k] * modDepth[k] + baseDelay[k];
+            for (int i = 0; i < dsp::blockLength; ++i)
+                delays[i] = DoublePair { walkRows[2 * p][i], walkRows[2 * p + 1][i] } * depth + base;
 
-        splitDelays<numLines> (lines[0].longest, samples, delays.whole, delays.fraction); // all lines share a length
+            taps[p].plan (lines[p], writes, delays);
+        }
     }
 
-    // One sample of the line network, from the diffused input to the unscaled wet sums.
-    inline DoublePair runNetwork (DoublePair diffused, const LineDelays& delays) noexcept
+    // One sample of the line network, from the diffused input to the unscaled wet sums; the
+    // lines take their input at writePosition, then readLine (p) reads line pair p.
+    template <typename ReadLine>
+    inline DoublePair runNetwork (DoublePair diffused, int writePosition, ReadLine&& readLine) noexcept
     {
-        const auto newest = writeIndex + lines[0].length;
-        const auto tap = [&delays, newest] (std::size_t k) { return DelayTap { newest - delays.whole[k], delays.fraction[k] }; };
-
         const auto input = diffused + feedbackSum;
 
         // Each line gets the input of its side less its own last output: with the feedback
@@ -145,8 +156,8 @@ private:
 
         for (std::size_t p = 0; p < numLinePairs; ++p)
         {
-            lines[p].write (writeIndex, input - lineOutputs.pairs[p]);
-            reads.pairs[p] = readStereoTaps (lines[p], tap (2 * p), tap (2 * p + 1));
+            lines[p].write (writePosition, input - lineOutputs.pairs[p]);
+            reads.pairs[p] = readLine (p);
         }
 
         const auto feedback = (double) feedbackGain.nextValue();

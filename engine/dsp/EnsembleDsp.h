@@ -42,12 +42,19 @@ struct EnsembleDsp
         DoublePair modulation[2 * numVoices][dsp::blockLength];
         runOscillators (modulation);
 
-        ModulatedDelay::BlockPlan delayPlans[numVoices];
+        // The voices delay the same input within buffers of the same length, so voice 0's
+        // buffer serves them all.
+        auto& writer = voiceDelays[0];
+        const auto& shared = writer.buffer;
+        WriteRow writes;
+        writes.plan (shared, writer.writeIndex);
+
+        PairTapRow voiceTaps[numVoices];
         AllpassDiffuser::BlockPlan allpassPlans[numVoices];
 
         for (std::size_t v = 0; v < numVoices; ++v)
         {
-            voiceDelays[v].plan (modulation[v], delayPlans[v]);
+            voiceDelays[v].plan (modulation[v], shared, writes, voiceTaps[v]);
             allpasses[v].plan (allpassPlans[v]);
             gainModulators[v].gainsFromModulation (modulation[numVoices + v]);
         }
@@ -57,25 +64,26 @@ struct EnsembleDsp
         wet.nextBlock (e);
 
         // All four voices sample by sample: their work is independent, and nothing goes
-        // through memory between a voice's stages. The voices delay the same input within
-        // buffers of the same length, so voice 0's buffer serves them all.
-        auto& writer = voiceDelays[0];
-
+        // through memory between a voice's stages.
         for (int i = 0; i < dsp::blockLength; ++i)
         {
             DoublePair sum {};
-            writer.write (frames[i]);
+            writer.buffer.write (writes.at[i], frames[i]);
 
             for (std::size_t v = 0; v < numVoices; ++v)
             {
-                const auto delayed = voiceDelays[v].readFrom (writer, delayPlans[v], i);
+                const auto delayed = readPairTaps (shared, voiceTaps[v], i);
                 const auto diffused = allpasses[v].step (allpassPlans[v], i, delayed);
                 sum = sum + diffused * modulation[numVoices + v][i];
             }
 
-            writer.advance();
             frames[i] = mix (frames[i], sum, d[i], e[i]);
         }
+
+        writer.writeIndex = writes.end (shared);
+
+        for (std::size_t v = 0; v < numVoices; ++v)
+            allpasses[v].finish (allpassPlans[v]);
     }
 
     /** Processes one stereo frame in place. */

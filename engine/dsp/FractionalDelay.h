@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <vector>
 
+#include <emmintrin.h> // SSE2, part of every x86-64 processor
+
 /** The length in frames of a delay buffer that holds maxSeconds at sampleRate (Hz). */
 inline int delayBufferLength (double maxSeconds, double sampleRate) noexcept
 {
@@ -54,83 +56,125 @@ struct DelayTap
     double fraction;
 };
 
-/** Splits Count delays, each kept within [0, longest] (NaN as 0), into whole samples and
-    fractions; the same steps as locateDelay, in loops the compiler vectorises. */
-template <std::size_t Count>
-inline void splitDelays (double longest, const double* delays, int* whole, double* fraction) noexcept
+namespace delay_detail
 {
-    double clamped[Count];
+/** Two delays, each kept within [0, longest] (NaN as 0), split into whole samples (the two low
+    lanes of `whole`) and fractions. max and min give exactly the comparisons d > 0 ? d : 0 and
+    d < longest ? d : longest, NaN included. */
+struct SplitPair
+{
+    __m128i whole;
+    __m128d fraction;
+};
 
-    // Written so that the compiler turns them into max and min instructions; a NaN fails the first test.
-    for (std::size_t i = 0; i < Count; ++i)
-    {
-        const auto d = delays[i] > 0.0 ? delays[i] : 0.0;
-        clamped[i] = d < longest ? d : longest;
-    }
-
-    for (std::size_t i = 0; i < Count; ++i)
-        whole[i] = (int) clamped[i];
-
-    for (std::size_t i = 0; i < Count; ++i)
-        fraction[i] = clamped[i] - (double) whole[i];
+inline SplitPair splitPair (__m128d delays, __m128d longest) noexcept
+{
+    const auto clamped = _mm_min_pd (_mm_max_pd (delays, _mm_setzero_pd()), longest);
+    const auto whole = _mm_cvttpd_epi32 (clamped);
+    return { whole, _mm_sub_pd (clamped, _mm_cvtepi32_pd (whole)) };
 }
+
+/** The storage index of the newer frame for a frame written at `position`, two lanes at once. */
+inline __m128i newerIndices (__m128i positions, int length, __m128i whole) noexcept
+{
+    return _mm_sub_epi32 (_mm_add_epi32 (positions, _mm_set1_epi32 (length)), whole);
+}
+} // namespace delay_detail
 
 /** The tap delaySamples behind the frame just written at writeIndex. The delay is kept within
     [0, length - 1] (NaN reads as 0), so the read never leaves the buffer. */
 template <typename Frame>
 inline DelayTap locateDelay (const DelayBuffer<Frame>& buffer, int writeIndex, double delaySamples) noexcept
 {
-    int whole;
-    double fraction;
-    splitDelays<1> (buffer.longest, &delaySamples, &whole, &fraction);
-    return { writeIndex + buffer.length - whole, fraction };
+    const auto split = delay_detail::splitPair (_mm_set1_pd (delaySamples), _mm_set1_pd (buffer.longest));
+    return { writeIndex + buffer.length - _mm_cvtsi128_si32 (split.whole), _mm_cvtsd_f64 (split.fraction) };
 }
 
-/** The delays of the 16 samples of a block, split for reading. The block forms split a whole
-    row at once, which the compiler vectorises; the reads then only look the parts up. */
-struct DelayRow
+/** The write positions of the 16 samples of a block, starting at a buffer's write index. */
+struct WriteRow
 {
-    int whole[dsp::blockLength];
+    int at[dsp::blockLength];
+
+    /** Plans a block that starts at writeIndex. */
+    template <typename Frame>
+    void plan (const DelayBuffer<Frame>& buffer, int writeIndex) noexcept
+    {
+        // Only a buffer shorter than a block wraps more than once.
+        if (writeIndex + dsp::blockLength <= buffer.length)
+        {
+            for (int i = 0; i < dsp::blockLength; ++i)
+                at[i] = writeIndex + i;
+
+            return;
+        }
+
+        for (int i = 0; i < dsp::blockLength; ++i)
+        {
+            at[i] = writeIndex;
+            writeIndex = buffer.next (writeIndex);
+        }
+    }
+
+    /** The write index after the block. */
+    template <typename Frame>
+    int end (const DelayBuffer<Frame>& buffer) const noexcept { return buffer.next (at[dsp::blockLength - 1]); }
+};
+
+/** Where the 16 samples of a block read, one delay per sample, planned at the block's start: the
+    taps follow the write positions, so the sample loop only looks them up. */
+struct TapRow
+{
+    int newer[dsp::blockLength];
     double fraction[dsp::blockLength];
 
-    /** Splits 16 delays in samples for a buffer. */
+    /** Plans 16 delays in samples. */
     template <typename Frame>
-    void split (const DelayBuffer<Frame>& buffer, const double* delays) noexcept
+    void plan (const DelayBuffer<Frame>& buffer, const WriteRow& writes, const double* delays) noexcept
     {
-        splitDelays<dsp::blockLength> (buffer.longest, delays, whole, fraction);
-    }
+        const auto longest = _mm_set1_pd (buffer.longest);
 
-    /** The same delay for all 16 samples. */
-    template <typename Frame>
-    void fill (const DelayBuffer<Frame>& buffer, double delay) noexcept
-    {
-        splitDelays<1> (buffer.longest, &delay, whole, fraction);
-
-        for (int i = 1; i < dsp::blockLength; ++i)
+        for (int i = 0; i < dsp::blockLength; i += 2)
         {
-            whole[i] = whole[0];
-            fraction[i] = fraction[0];
+            const auto split = delay_detail::splitPair (_mm_loadu_pd (delays + i), longest);
+            const auto positions = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (writes.at + i));
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (newer + i), delay_detail::newerIndices (positions, buffer.length, split.whole));
+            _mm_storeu_pd (fraction + i, split.fraction);
         }
     }
 
-    /** The delays of a ramp's next 16 values; a resting ramp needs no row of its own. */
+    /** Plans the next 16 values of a delay ramp; a resting ramp is split once. */
     template <typename Frame>
-    void follow (const DelayBuffer<Frame>& buffer, LinearRamp& delay) noexcept
+    void follow (const DelayBuffer<Frame>& buffer, const WriteRow& writes, LinearRamp& delay) noexcept
     {
-        if (delay.isMoving())
-        {
-            double delays[dsp::blockLength];
-            delay.nextBlock (delays);
-            split (buffer, delays);
-        }
-        else
-        {
-            fill (buffer, delay.current);
-        }
+        double delays[dsp::blockLength];
+        delay.nextBlock (delays);
+        plan (buffer, writes, delays);
     }
 
-    /** The tap of sample i, written at writeIndex of a buffer of the given length. */
-    DelayTap tap (int i, int writeIndex, int length) const noexcept { return { writeIndex + length - whole[i], fraction[i] }; }
+    /** The tap of sample i. */
+    DelayTap operator[] (int i) const noexcept { return { newer[i], fraction[i] }; }
+};
+
+/** Where the 16 samples of a block read in a buffer of pairs whose two lanes have delays of
+    their own (lane 0 at one tap, lane 1 at another). */
+struct PairTapRow
+{
+    alignas (16) int newer[dsp::blockLength][2];
+    DoublePair fraction[dsp::blockLength];
+
+    /** Plans 16 pairs of delays in samples. */
+    void plan (const DelayBuffer<DoublePair>& buffer, const WriteRow& writes, const DoublePair* delays) noexcept
+    {
+        const auto longest = _mm_set1_pd (buffer.longest);
+
+        for (int i = 0; i < dsp::blockLength; ++i)
+        {
+            const auto split = delay_detail::splitPair (delays[i], longest);
+            const auto indices = delay_detail::newerIndices (_mm_set1_epi32 (writes.at[i]), buffer.length, split.whole);
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (newer[i]), indices);
+            fraction[i] = split.fraction;
+        }
+    }
 };
 
 /** Reads a frame at a tap, interpolating linearly from the newer frame towards the older. */
@@ -149,10 +193,21 @@ inline double readFractionalDelay (const DelayBuffer<double>& buffer, int writeI
     return readTap (buffer, locateDelay (buffer, writeIndex, delaySamples));
 }
 
-/** Reads lane 0 of a pair buffer (the left channel) at one tap and lane 1 at another. */
-inline DoublePair readStereoTaps (const DelayBuffer<DoublePair>& buffer, DelayTap left, DelayTap right) noexcept
+/** Reads lane 0 of a pair buffer at one tap and lane 1 at another. */
+inline DoublePair readPairTaps (const DelayBuffer<DoublePair>& buffer, DelayTap lane0, DelayTap lane1) noexcept
 {
-    const DoublePair newer { buffer.storage[(size_t) left.newer][0], buffer.storage[(size_t) right.newer][1] };
-    const DoublePair older { buffer.storage[(size_t) left.newer - 1][0], buffer.storage[(size_t) right.newer - 1][1] };
-    return newer + DoublePair { left.fraction, right.fraction } * (older - newer);
+    const auto* frames = buffer.storage.data();
+    const DoublePair newer { frames[lane0.newer][0], frames[lane1.newer][1] };
+    const DoublePair older { frames[lane0.newer - 1][0], frames[lane1.newer - 1][1] };
+    return newer + DoublePair { lane0.fraction, lane1.fraction } * (older - newer);
+}
+
+/** Reads sample i of a planned block from a pair buffer. */
+inline DoublePair readPairTaps (const DelayBuffer<DoublePair>& buffer, const PairTapRow& row, int i) noexcept
+{
+    const auto* frames = buffer.storage.data();
+    const auto* taps = row.newer[i];
+    const DoublePair newer { frames[taps[0]][0], frames[taps[1]][1] };
+    const DoublePair older { frames[taps[0] - 1][0], frames[taps[1] - 1][1] };
+    return newer + row.fraction[i] * (older - newer);
 }

@@ -71,37 +71,20 @@ struct ModulatedDelay
         processBlock (frames, modulation);
     }
 
-    /** The taps of a block, planned ahead: the delays do not depend on the signal. */
-    struct BlockPlan
+    /** Plans where the next 16 samples read, with the oscillator's next 16 values already
+        taken (see StereoOscillator::nextBlocks), in a buffer of this delay's length written
+        at `writes`: the delays do not depend on the signal. */
+    inline void plan (const DoublePair* modulation, const DelayBuffer<DoublePair>& source, const WriteRow& writes,
+                      PairTapRow& taps) noexcept
     {
-        DelayRow left, right;
-    };
-
-    /** Plans the next 16 samples, with the oscillator's next 16 values already taken (see
-        StereoOscillator::nextBlocks). */
-    inline void plan (const DoublePair* modulation, BlockPlan& block) noexcept
-    {
-        double d[dsp::blockLength], delaysL[dsp::blockLength], delaysR[dsp::blockLength];
+        double d[dsp::blockLength];
         depth.nextBlock (d);
 
+        DoublePair delays[dsp::blockLength];
         for (int i = 0; i < dsp::blockLength; ++i)
-        {
-            const auto delays = delaysFor (d[i], modulation[i]);
-            delaysL[i] = delays[0];
-            delaysR[i] = delays[1];
-        }
+            delays[i] = delaysFor (d[i], modulation[i]);
 
-        block.left.split (buffer, delaysL);
-        block.right.split (buffer, delaysR);
-    }
-
-    /** Delays sample i of a planned block. */
-    inline DoublePair step (const BlockPlan& block, int i, DoublePair input) noexcept
-    {
-        buffer.write (writeIndex, input);
-        const auto output = readStereoTaps (buffer, block.left.tap (i, writeIndex, buffer.length), block.right.tap (i, writeIndex, buffer.length));
-        writeIndex = buffer.next (writeIndex);
-        return output;
+        taps.plan (source, writes, delays);
     }
 
     // Delays that share one input and one buffer length can share a buffer (see EnsembleDsp):
@@ -113,30 +96,30 @@ struct ModulatedDelay
     /** Moves on to the next sample, after the reads from this buffer. */
     inline void advance() noexcept { writeIndex = buffer.next (writeIndex); }
 
-    /** Sample i of a planned block, read from the writer's buffer. */
-    inline DoublePair readFrom (const ModulatedDelay& writer, const BlockPlan& block, int i) const noexcept
-    {
-        const auto& b = writer.buffer;
-        return readStereoTaps (b, block.left.tap (i, writer.writeIndex, b.length), block.right.tap (i, writer.writeIndex, b.length));
-    }
-
     /** The next single sample, read from the writer's buffer. */
     inline DoublePair readSampleFrom (const ModulatedDelay& writer) noexcept
     {
         const auto d = depth.nextValue();
         const auto delays = delaysFor (d, oscillator.nextValue());
         const auto& b = writer.buffer;
-        return readStereoTaps (b, locateDelay (b, writer.writeIndex, delays[0]), locateDelay (b, writer.writeIndex, delays[1]));
+        return readPairTaps (b, locateDelay (b, writer.writeIndex, delays[0]), locateDelay (b, writer.writeIndex, delays[1]));
     }
 
     /** Processes 16 stereo frames in place, with the oscillator's next 16 values already taken. */
     inline void processBlock (DoublePair* frames, const DoublePair* modulation) noexcept
     {
-        BlockPlan block;
-        plan (modulation, block);
+        WriteRow writes;
+        writes.plan (buffer, writeIndex);
+        PairTapRow taps;
+        plan (modulation, buffer, writes, taps);
 
         for (int i = 0; i < dsp::blockLength; ++i)
-            frames[i] = step (block, i, frames[i]);
+        {
+            buffer.write (writes.at[i], frames[i]);
+            frames[i] = readPairTaps (buffer, taps, i);
+        }
+
+        writeIndex = writes.end (buffer);
     }
 
     /** Processes one stereo frame in place. */
@@ -146,7 +129,7 @@ struct ModulatedDelay
         const auto delays = delaysFor (d, oscillator.nextValue());
 
         buffer.write (writeIndex, frame);
-        frame = readStereoTaps (buffer, locateDelay (buffer, writeIndex, delays[0]), locateDelay (buffer, writeIndex, delays[1]));
+        frame = readPairTaps (buffer, locateDelay (buffer, writeIndex, delays[0]), locateDelay (buffer, writeIndex, delays[1]));
         writeIndex = buffer.next (writeIndex);
     }
 

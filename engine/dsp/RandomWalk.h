@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DspCommon.h"
 #include "RandomSource.h"
 
 #include <algorithm>
@@ -65,6 +66,40 @@ struct RandomWalks
 
         for (std::size_t k = 0; k < N; ++k)
             ++position[k];
+    }
+
+    /** Writes the next 16 values of every walk, rows[k][i] for walk k, and advances by 16
+        samples. */
+    inline void nextBlock (double (*rows)[dsp::blockLength]) noexcept
+    {
+        bool anySegmentEnds = false;
+
+        for (std::size_t k = 0; k < N; ++k)
+            anySegmentEnds |= position[k] + dsp::blockLength > segmentLength[k];
+
+        // Rarely a segment ends within the block: then sample by sample, so that the new
+        // targets are drawn in the same order.
+        if (anySegmentEnds)
+        {
+            for (int i = 0; i < dsp::blockLength; ++i)
+            {
+                double values[N];
+                nextValues (values);
+
+                for (std::size_t k = 0; k < N; ++k)
+                    rows[k][i] = values[k];
+            }
+
+            return;
+        }
+
+        for (std::size_t k = 0; k < N; ++k)
+        {
+            for (int i = 0; i < dsp::blockLength; ++i)
+                rows[k][i] = from[k] + (to[k] - from[k]) * ((double) (position[k] + i) * invSegmentLength[k]);
+
+            position[k] += dsp::blockLength;
+        }
     }
 
 private:

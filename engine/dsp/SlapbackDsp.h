@@ -73,21 +73,25 @@ struct SlapbackDsp
         double a[dsp::blockLength];
         level.nextBlock (a);
 
-        DelayRow rowL, rowR;
-        rowL.follow (bufferL, delayL);
-        rowR.follow (bufferR, delayR);
+        WriteRow writesL, writesR;
+        writesL.plan (bufferL, writeIndexL);
+        writesR.plan (bufferR, writeIndexR);
+        TapRow tapsL, tapsR;
+        tapsL.follow (bufferL, writesL, delayL);
+        tapsR.follow (bufferR, writesR, delayR);
         const auto isMono = mode == Mode::mono;
 
         for (int i = 0; i < dsp::blockLength; ++i)
         {
-            bufferL.write (writeIndexL, frames[i][0]);
-            bufferR.write (writeIndexR, frames[i][1]);
-            const auto echoL = readTap (bufferL, rowL.tap (i, writeIndexL, bufferL.length));
-            const auto echoR = readTap (bufferR, rowR.tap (i, writeIndexR, bufferR.length));
-            writeIndexL = bufferL.next (writeIndexL);
-            writeIndexR = bufferR.next (writeIndexR);
+            bufferL.write (writesL.at[i], frames[i][0]);
+            bufferR.write (writesR.at[i], frames[i][1]);
+            const auto echoL = readTap (bufferL, tapsL[i]);
+            const auto echoR = readTap (bufferR, tapsR[i]);
             frames[i] = addEcho (frames[i], a[i], echoL, echoR, isMono);
         }
+
+        writeIndexL = writesL.end (bufferL);
+        writeIndexR = writesR.end (bufferR);
     }
 
     /** Processes one stereo frame in place. */

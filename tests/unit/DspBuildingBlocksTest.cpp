@@ -138,26 +138,55 @@ TEST (ReadFractionalDelay, EveryFormFollowsTheFormulaExactly)
         for (int i = 0; i < dsp::blockLength; ++i)
             delays[i] = 0.731 * ((w + 6 * i) % 131); // up to 95.03 of at most 96
 
-        DelayRow row;
-        row.split (buffer, delays);
+        // A row planned at w reads sample i at write position w + i.
+        WriteRow writes;
+        writes.plan (buffer, w);
+        TapRow row;
+        row.plan (buffer, writes, delays);
+
+        DoublePair pairDelays[dsp::blockLength];
+        for (int i = 0; i < dsp::blockLength; ++i)
+            pairDelays[i] = DoublePair { delays[i], 0.0 };
+
+        PairTapRow pairRow;
+        pairRow.plan (stereo, writes, pairDelays);
 
         for (int i = 0; i < dsp::blockLength; ++i)
         {
+            const auto at = (w + i) % length;
             const auto delay = delays[i];
             const auto whole = (int) delay;
             const auto f = delay - whole;
-            const auto j = (w + length - whole) % length;
+            const auto j = (at + length - whole) % length;
             const auto k = (length + j - 1) % length;
             const auto expected = samples[(size_t) j] + f * (samples[(size_t) k] - samples[(size_t) j]);
 
-            EXPECT_EQ (readFractionalDelay (buffer, w, delay), expected);
-            EXPECT_EQ (readTap (buffer, row.tap (i, w, length)), expected);
+            EXPECT_EQ (writes.at[i], at);
+            EXPECT_EQ (readFractionalDelay (buffer, at, delay), expected);
+            EXPECT_EQ (readTap (buffer, row[i]), expected);
 
-            const auto pair = readStereoTaps (stereo, locateDelay (stereo, w, delay), locateDelay (stereo, w, 0.0));
+            const auto pair = readPairTaps (stereo, locateDelay (stereo, at, delay), locateDelay (stereo, at, 0.0));
             EXPECT_EQ (pair[0], expected);
-            EXPECT_EQ (pair[1], -samples[(size_t) w]);
+            EXPECT_EQ (pair[1], -samples[(size_t) at]);
+            EXPECT_EQ (readPairTaps (stereo, pairRow, i)[0], pair[0]);
+            EXPECT_EQ (readPairTaps (stereo, pairRow, i)[1], pair[1]);
         }
     }
+}
+
+TEST (WriteRow, WrapsAroundABufferShorterThanABlock)
+{
+    DelayBuffer<double> buffer;
+    buffer.allocate (4.0, 1.0);
+    ASSERT_EQ (buffer.length, 5);
+
+    WriteRow writes;
+    writes.plan (buffer, 3);
+
+    for (int i = 0; i < dsp::blockLength; ++i)
+        EXPECT_EQ (writes.at[i], (3 + i) % 5) << i;
+
+    EXPECT_EQ (writes.end (buffer), (3 + dsp::blockLength) % 5);
 }
 
 TEST (DelayBuffer, HoldsTheLongestDelayAndOneSampleMore)
