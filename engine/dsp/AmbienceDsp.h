@@ -127,7 +127,7 @@ private:
     // Where the lines read in the next 16 samples, as the random walks move them.
     inline void planLineTaps (const WriteRow& writes, PairTapRow* taps) noexcept
     {
-        double walkRows[numLines][dsp::blockLength];
+        DoublePair walkRows[numLinePairs][dsp::blockLength];
         walks.nextBlock (walkRows);
 
         for (std::size_t p = 0; p < numLinePairs; ++p)
@@ -137,7 +137,7 @@ private:
             DoublePair delays[dsp::blockLength];
 
             for (int i = 0; i < dsp::blockLength; ++i)
-                delays[i] = DoublePair { walkRows[2 * p][i], walkRows[2 * p + 1][i] } * depth + base;
+                delays[i] = walkRows[p][i] * depth + base;
 
             taps[p].plan (lines[p], writes, delays);
         }

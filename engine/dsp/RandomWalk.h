@@ -68,10 +68,11 @@ struct RandomWalks
             ++position[k];
     }
 
-    /** Writes the next 16 values of every walk, rows[k][i] for walk k, and advances by 16
-        samples. */
-    inline void nextBlock (double (*rows)[dsp::blockLength]) noexcept
+    /** Writes the next 16 values of the walks in pairs, walk 2p in lane 0 and walk 2p + 1 in
+        lane 1 of rows[p][i], and advances by 16 samples. */
+    inline void nextBlock (DoublePair (*rows)[dsp::blockLength]) noexcept
     {
+        static_assert (N % 2 == 0, "the walks go in pairs");
         bool anySegmentEnds = false;
 
         for (std::size_t k = 0; k < N; ++k)
@@ -86,19 +87,27 @@ struct RandomWalks
                 double values[N];
                 nextValues (values);
 
-                for (std::size_t k = 0; k < N; ++k)
-                    rows[k][i] = values[k];
+                for (std::size_t p = 0; p < N / 2; ++p)
+                    rows[p][i] = DoublePair { values[2 * p], values[2 * p + 1] };
             }
 
             return;
         }
 
-        for (std::size_t k = 0; k < N; ++k)
+        for (std::size_t p = 0; p < N / 2; ++p)
         {
-            for (int i = 0; i < dsp::blockLength; ++i)
-                rows[k][i] = from[k] + (to[k] - from[k]) * ((double) (position[k] + i) * invSegmentLength[k]);
+            const auto a = 2 * p, b = 2 * p + 1;
+            const DoublePair start { from[a], from[b] }, span { to[a] - from[a], to[b] - from[b] };
+            const DoublePair step { invSegmentLength[a], invSegmentLength[b] };
 
-            position[k] += dsp::blockLength;
+            // Sample i is at position + i, a whole number, so adding in double is exact.
+            const DoublePair first { (double) position[a], (double) position[b] };
+
+            for (int i = 0; i < dsp::blockLength; ++i)
+                rows[p][i] = start + span * ((first + (double) i) * step);
+
+            position[a] += dsp::blockLength;
+            position[b] += dsp::blockLength;
         }
     }
 

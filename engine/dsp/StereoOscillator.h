@@ -95,20 +95,24 @@ struct StereoOscillator
             }
         }
 
-        for (std::size_t p = 0; p < numPairs; ++p)
+        for (std::size_t p = 0; p < N / 2; ++p)
         {
-            auto* a = first (p);
-            auto* b = second (p);
-            a->sine = s[p][0];
-            a->cosine = c[p][0];
+            auto& a = *first (p);
+            auto& b = *second (p);
+            a.sine = s[p][0];
+            a.cosine = c[p][0];
+            b.sine = s[p][1];
+            b.cosine = c[p][1];
+            mixPair<true> (a, b, sines[p], cosines[p], rows[2 * p], rows[2 * p + 1]);
+        }
 
-            if (b != nullptr)
-            {
-                b->sine = s[p][1];
-                b->cosine = c[p][1];
-            }
-
-            mixPair (*a, b, sines[p], cosines[p], rows[2 * p], b != nullptr ? rows[2 * p + 1] : nullptr);
+        if constexpr (N % 2 == 1)
+        {
+            constexpr auto p = N / 2;
+            auto& a = *first (p);
+            a.sine = s[p][0];
+            a.cosine = c[p][0];
+            mixPair<false> (a, a, sines[p], cosines[p], rows[2 * p], nullptr);
         }
     }
 
@@ -146,38 +150,40 @@ private:
             out[i] = DoublePair { values0[i], lane1[i] };
     }
 
-    // The channels' sines of two oscillators, a in lane 0 and b (if any) in lane 1 of sines and
-    // cosines, as rows of stereo pairs.
-    static inline void mixPair (StereoOscillator& a, StereoOscillator* b, const DoublePair* sines, const DoublePair* cosines,
-                                DoublePair* rowA, DoublePair* rowB) noexcept
+    // The channels' sines of oscillator a (lane 0 of sines and cosines) and, when WithB, of
+    // oscillator b (lane 1), as rows of stereo pairs. Whether there is a b is known when
+    // compiling, so that the unrolled rows keep their values in registers.
+    template <bool WithB>
+    static inline void mixPair (StereoOscillator& a, StereoOscillator& b, const DoublePair* sines,
+                                const DoublePair* cosines, DoublePair* rowA, DoublePair* rowB) noexcept
     {
         const auto resting = [] (const StereoOscillator& o) {
             return ! (o.sinCoefL.isMoving() || o.sinCoefR.isMoving() || o.cosCoefL.isMoving() || o.cosCoefR.isMoving());
         };
 
         // Resting coefficients (the usual case) stay in registers for the whole row.
-        if (resting (a) && (b == nullptr || resting (*b)))
+        if (resting (a) && resting (b))
         {
-            const auto& other = b != nullptr ? *b : a;
-            const DoublePair sinL { a.sinCoefL.current, other.sinCoefL.current }, sinR { a.sinCoefR.current, other.sinCoefR.current };
-            const DoublePair cosL { a.cosCoefL.current, other.cosCoefL.current }, cosR { a.cosCoefR.current, other.cosCoefR.current };
+            const DoublePair sinL { a.sinCoefL.current, b.sinCoefL.current }, sinR { a.sinCoefR.current, b.sinCoefR.current };
+            const DoublePair cosL { a.cosCoefL.current, b.cosCoefL.current }, cosR { a.cosCoefR.current, b.cosCoefR.current };
 
             for (int i = 0; i < dsp::blockLength; ++i)
-                mixSample (sines[i], cosines[i], sinL, sinR, cosL, cosR, rowA[i], rowB, i);
+                mixSample<WithB> (sines[i], cosines[i], sinL, sinR, cosL, cosR, rowA[i], rowB, i);
 
             return;
         }
 
         DoublePair sinL[dsp::blockLength], sinR[dsp::blockLength], cosL[dsp::blockLength], cosR[dsp::blockLength];
-        laneRows (a.sinCoefL, b != nullptr ? &b->sinCoefL : nullptr, sinL);
-        laneRows (a.sinCoefR, b != nullptr ? &b->sinCoefR : nullptr, sinR);
-        laneRows (a.cosCoefL, b != nullptr ? &b->cosCoefL : nullptr, cosL);
-        laneRows (a.cosCoefR, b != nullptr ? &b->cosCoefR : nullptr, cosR);
+        laneRows (a.sinCoefL, WithB ? &b.sinCoefL : nullptr, sinL);
+        laneRows (a.sinCoefR, WithB ? &b.sinCoefR : nullptr, sinR);
+        laneRows (a.cosCoefL, WithB ? &b.cosCoefL : nullptr, cosL);
+        laneRows (a.cosCoefR, WithB ? &b.cosCoefR : nullptr, cosR);
 
         for (int i = 0; i < dsp::blockLength; ++i)
-            mixSample (sines[i], cosines[i], sinL[i], sinR[i], cosL[i], cosR[i], rowA[i], rowB, i);
+            mixSample<WithB> (sines[i], cosines[i], sinL[i], sinR[i], cosL[i], cosR[i], rowA[i], rowB, i);
     }
 
+    template <bool WithB>
     static inline void mixSample (DoublePair sines, DoublePair cosines, DoublePair sinL, DoublePair sinR, DoublePair cosL,
                                   DoublePair cosR, DoublePair& outA, DoublePair* rowB, int i) noexcept
     {
@@ -185,7 +191,7 @@ private:
         const auto right = sines * sinR + cosines * cosR;
         outA = DoublePair { left[0], right[0] };
 
-        if (rowB != nullptr)
+        if constexpr (WithB)
             rowB[i] = DoublePair { left[1], right[1] };
     }
 };

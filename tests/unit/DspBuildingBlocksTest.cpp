@@ -260,3 +260,35 @@ TEST (RandomWalk, DrawsANewTargetAtTheEndOfEachSegment)
     EXPECT_EQ (walk.from[0], second);
     EXPECT_NE (walk.to[0], second);
 }
+
+TEST (RandomWalk, RowsOfABlockEqualTheValuesSampleBySample)
+{
+    // Segments of 31 to 200 samples at 1 kHz: some blocks see no segment end, some see one in
+    // a single walk or several, some end on a block's last sample.
+    const std::array<double, 4> periods { 0.031, 0.047, 0.2, 0.113 };
+    RandomWalks<4> byBlock, bySample;
+    std::srand (5);
+    byBlock.prepare (1000.0, periods);
+    std::srand (5);
+    bySample.prepare (1000.0, periods);
+
+    int seed = 100;
+    for (int block = 0; block < 300; ++block)
+    {
+        // Each walk draws from the C library generator: the two must draw the same numbers in
+        // the same order, so each block starts from the same seed.
+        std::srand ((unsigned) ++seed);
+        DoublePair rows[2][dsp::blockLength];
+        byBlock.nextBlock (rows);
+
+        std::srand ((unsigned) seed);
+        for (int i = 0; i < dsp::blockLength; ++i)
+        {
+            double values[4];
+            bySample.nextValues (values);
+
+            for (size_t k = 0; k < 4; ++k)
+                ASSERT_EQ (rows[k / 2][i][k % 2], values[k]) << "block " << block << ", sample " << i << ", walk " << k;
+        }
+    }
+}
