@@ -1,5 +1,7 @@
 #include "DspEngine.h"
 
+#include <algorithm>
+
 const ModulatedDelay::Shape DspEngine::vibeShape { 93.27191610920471, 0.09327191610920471, 0.0, 0.31415926535897903, 0.0 };
 
 namespace
@@ -50,20 +52,23 @@ void DspEngine::process (float* const* channels, int numSamples) noexcept
     auto* right = channels[1];
     int start = 0;
 
-    for (; start + dsp::blockLength <= numSamples; start += dsp::blockLength)
+    while (numSamples - start >= dsp::blockLength)
     {
-        DoublePair frames[dsp::blockLength];
+        const auto numBlocks = std::min ((numSamples - start) / dsp::blockLength, maxBlocksPerRun);
+        const auto count = numBlocks * dsp::blockLength;
 
-        for (int i = 0; i < dsp::blockLength; ++i)
-            frames[i] = DoublePair { (double) left[start + i], (double) right[start + i] };
+        for (int i = 0; i < count; ++i)
+            runFrames[i] = DoublePair { (double) left[start + i], (double) right[start + i] };
 
-        processBlock (frames);
+        processBlocks (numBlocks);
 
-        for (int i = 0; i < dsp::blockLength; ++i)
+        for (int i = 0; i < count; ++i)
         {
-            left[start + i] = (float) frames[i][0];
-            right[start + i] = (float) frames[i][1];
+            left[start + i] = (float) runFrames[i][0];
+            right[start + i] = (float) runFrames[i][1];
         }
+
+        start += count;
     }
 
     for (; start < numSamples; ++start)
@@ -75,7 +80,8 @@ void DspEngine::process (float* const* channels, int numSamples) noexcept
     }
 }
 
-// The order is read afresh for every block and sample: the editor may reorder meanwhile.
+// The order is read afresh for every run of blocks and every sample: the editor may reorder
+// meanwhile.
 template <typename Step>
 void DspEngine::runModulesInOrder (Step&& step) noexcept
 {
@@ -94,9 +100,18 @@ void DspEngine::runModulesInOrder (Step&& step) noexcept
     }
 }
 
-void DspEngine::processBlock (DoublePair* frames) noexcept
+// Each module runs over every block of the run before the next module starts: one module's
+// code at a time stays in the processor's instruction caches, which the whole chain overflows.
+// The result is the same as block by block, since a module only sees its own state and the
+// frames.
+void DspEngine::processBlocks (int numBlocks) noexcept
 {
-    runModulesInOrder ([frames] (auto& module) { module.processBlock (frames); });
+    auto* frames = runFrames;
+
+    runModulesInOrder ([frames, numBlocks] (auto& module) {
+        for (int block = 0; block < numBlocks; ++block)
+            module.processBlock (frames + block * dsp::blockLength);
+    });
 }
 
 void DspEngine::processSample (DoublePair& frame) noexcept

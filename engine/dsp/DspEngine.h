@@ -10,7 +10,8 @@
 #include <memory>
 
 /** The six-module effect chain: Contour, Vibe, Slapback, Ambience, Ensemble and Stereo, run
-    in moduleOrder on two channels in place, in double precision, 16 samples at a time (both channels of a sample side by side). */
+    in moduleOrder on two channels in place, in double precision, in blocks of 16 samples (both
+    channels of a sample side by side), each module over a run of up to 16 blocks at a time. */
 struct DspEngine
 {
     /** Module ids, as moduleOrder holds them. */
@@ -48,9 +49,13 @@ struct DspEngine
     static const ModulatedDelay::Shape vibeShape;
 
 private:
+    // Up to this many blocks (256 samples) run through one module before the next.
+    static constexpr int maxBlocksPerRun = 16;
+    DoublePair runFrames[maxBlocksPerRun * dsp::blockLength];
+
     template <typename Step>
     void runModulesInOrder (Step&& step) noexcept;
 
-    void processBlock (DoublePair* frames) noexcept;
+    void processBlocks (int numBlocks) noexcept;
     void processSample (DoublePair& frame) noexcept;
 };

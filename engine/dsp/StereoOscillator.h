@@ -173,6 +173,15 @@ private:
             return;
         }
 
+        mixMovingPair<WithB> (a, b, sines, cosines, rowA, rowB);
+    }
+
+    // While the phase offsets move (rarely), out of line: inlined, it would double the size of
+    // every block path that runs an oscillator.
+    template <bool WithB>
+    __attribute__ ((noinline, cold)) static void mixMovingPair (StereoOscillator& a, StereoOscillator& b, const DoublePair* sines,
+                                                                 const DoublePair* cosines, DoublePair* rowA, DoublePair* rowB) noexcept
+    {
         DoublePair sinL[dsp::blockLength], sinR[dsp::blockLength], cosL[dsp::blockLength], cosR[dsp::blockLength];
         laneRows (a.sinCoefL, WithB ? &b.sinCoefL : nullptr, sinL);
         laneRows (a.sinCoefR, WithB ? &b.sinCoefR : nullptr, sinR);
