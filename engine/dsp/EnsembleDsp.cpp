@@ -20,7 +20,8 @@ void EnsembleDsp::prepare (double newSampleRate)
 
     for (size_t v = 0; v < EnsembleDsp::numVoices; ++v)
     {
-        voiceDelays[v].prepare (sampleRate, isSlowVoice (v) ? slowVoice : fastVoice);
+        // Every voice reads voice 0's buffer (see processBlock).
+        voiceDelays[v].prepare (sampleRate, isSlowVoice (v) ? slowVoice : fastVoice, v == 0);
         gainModulators[v].prepare (sampleRate, 60.0 * (double) v);
         allpasses[v].prepare (sampleRate, allpassDelaysMs[v], allpassSeconds);
     }

@@ -27,13 +27,19 @@ struct ModulatedDelay
     double depthFactor = 0.0;
     double omega = 0.0;
 
-    /** The initial state for sampleRate (Hz): silent buffers, no swing, oscillator at phase 0. */
-    void prepare (double newSampleRate, const Shape& shape)
+    /** The initial state for sampleRate (Hz): silent buffers, no swing, oscillator at phase 0.
+        A delay that reads another delay's buffer (see EnsembleDsp) keeps none of its own. */
+    void prepare (double newSampleRate, const Shape& shape, bool ownBuffer = true)
     {
         sampleRate = newSampleRate;
         maxDelayMs = shape.maxDelayMs;
         depth = LinearRamp::at (0.0, sampleRate);
-        buffer.allocate (shape.bufferSeconds, sampleRate);
+
+        if (ownBuffer)
+            buffer.allocate (shape.bufferSeconds, sampleRate);
+        else
+            buffer = {};
+
         writeIndex = 0;
         oscillator.prepare (sampleRate, shape.initialRateHz, shape.phaseDegrees);
         depthFactor = 0.0;

@@ -75,7 +75,7 @@ TEST (Ensemble, DepthSetsEachVoiceSwing)
             const auto share = voice % 2 == 0 ? 0.5 : 1.0;
             const auto swingMs = 1000.0 * (std::pow (2.0, share * c.cents / 1200.0) - 1.0) / delay.omega;
             EXPECT_DOUBLE_EQ (delay.depth.target, swingMs * 0.001 * 44100.0) << "voice " << voice;
-            EXPECT_LT (delay.depth.target, delay.buffer.longest);
+            EXPECT_LT (delay.depth.target, engine->ensemble->voiceDelays[0].buffer.longest); // the voices' shared buffer
         }
     }
 }
@@ -96,4 +96,14 @@ TEST (Ensemble, SwitchingOffSilencesEveryVoice)
     }
 
     EXPECT_FALSE (ensemble.dry.isMoving());
+}
+
+TEST (Ensemble, VoicesShareVoiceZerosDelayBuffer)
+{
+    TestEngine engine;
+    const auto& voices = engine->ensemble->voiceDelays;
+    EXPECT_EQ (voices[0].buffer.length, delayBufferLength (0.046635958054602356, 44100.0));
+
+    for (size_t voice = 1; voice < 4; ++voice)
+        EXPECT_TRUE (voices[voice].buffer.storage.empty()) << "voice " << voice;
 }

@@ -167,7 +167,7 @@ void expectTargetsSafe (DspEngine& engine, const std::string& context)
         inside (diffuser.delay, diffuser.buffer.longest, "diffuser");
 
     for (const auto& voice : engine.ensemble->voiceDelays)
-        inside (voice.depth, voice.buffer.longest, "voice depth");
+        inside (voice.depth, engine.ensemble->voiceDelays[0].buffer.longest, "voice depth"); // the voices' shared buffer
 
     for (const auto* gain : { &engine.contour->lowGain, &engine.contour->highGain, &engine.ambience->level,
                               &engine.slapback->level, &engine.ensemble->dry, &engine.ensemble->wet, &engine.stereo->sideGain,
