@@ -66,54 +66,22 @@ struct StereoOscillator
     template <std::size_t N>
     static inline void nextBlocks (StereoOscillator* const* oscillators, DoublePair* const* rows) noexcept
     {
-        constexpr std::size_t numPairs = (N + 1) / 2;
-        DoublePair increments[numPairs][dsp::blockLength];
-        DoublePair sines[numPairs][dsp::blockLength], cosines[numPairs][dsp::blockLength];
-        DoublePair s[numPairs], c[numPairs];
+        bool resting = true;
 
-        // With an odd count the last pair runs one oscillator in both lanes.
-        const auto first = [oscillators] (std::size_t p) { return oscillators[2 * p]; };
-        const auto second = [oscillators] (std::size_t p) { return 2 * p + 1 < N ? oscillators[2 * p + 1] : nullptr; };
+        for (std::size_t k = 0; k < N; ++k)
+            resting = resting && oscillators[k]->isResting();
 
-        for (std::size_t p = 0; p < numPairs; ++p)
-        {
-            auto* a = first (p);
-            auto* b = second (p);
-            laneRows (a->phaseIncrement, b != nullptr ? &b->phaseIncrement : nullptr, increments[p]);
-            s[p] = DoublePair { a->sine, b != nullptr ? b->sine : a->sine };
-            c[p] = DoublePair { a->cosine, b != nullptr ? b->cosine : a->cosine };
-        }
+        if (resting)
+            nextRestingBlocks<N> (oscillators, rows);
+        else
+            nextMovingBlocks<N> (oscillators, rows);
+    }
 
-        for (int i = 0; i < dsp::blockLength; ++i)
-        {
-            for (std::size_t p = 0; p < numPairs; ++p)
-            {
-                s[p] = s[p] + increments[p][i] * c[p];
-                c[p] = c[p] - increments[p][i] * s[p];
-                sines[p][i] = s[p];
-                cosines[p][i] = c[p];
-            }
-        }
-
-        for (std::size_t p = 0; p < N / 2; ++p)
-        {
-            auto& a = *first (p);
-            auto& b = *second (p);
-            a.sine = s[p][0];
-            a.cosine = c[p][0];
-            b.sine = s[p][1];
-            b.cosine = c[p][1];
-            mixPair<true> (a, b, sines[p], cosines[p], rows[2 * p], rows[2 * p + 1]);
-        }
-
-        if constexpr (N % 2 == 1)
-        {
-            constexpr auto p = N / 2;
-            auto& a = *first (p);
-            a.sine = s[p][0];
-            a.cosine = c[p][0];
-            mixPair<false> (a, a, sines[p], cosines[p], rows[2 * p], nullptr);
-        }
+    /** True while neither the rate nor the phase offsets move. */
+    bool isResting() const noexcept
+    {
+        return ! (phaseIncrement.isMoving() || sinCoefL.isMoving() || sinCoefR.isMoving() || cosCoefL.isMoving()
+                  || cosCoefR.isMoving());
     }
 
     /** The next value of both channels' sines, left in lane 0. */
@@ -128,6 +96,107 @@ struct StereoOscillator
     }
 
 private:
+    // Pair p holds oscillator 2p in lane 0 and 2p + 1 in lane 1; with an odd count the last pair
+    // runs one oscillator in both lanes.
+    template <std::size_t N>
+    static StereoOscillator& laneOne (StereoOscillator* const* oscillators, std::size_t p) noexcept
+    {
+        return 2 * p + 1 < N ? *oscillators[2 * p + 1] : *oscillators[2 * p];
+    }
+
+    // The usual case: rates and offsets in registers, each value mixed as soon as it is made.
+    template <std::size_t N>
+    static inline void nextRestingBlocks (StereoOscillator* const* oscillators, DoublePair* const* rows) noexcept
+    {
+        constexpr std::size_t numPairs = (N + 1) / 2;
+        DoublePair w[numPairs], s[numPairs], c[numPairs], sinL[numPairs], sinR[numPairs], cosL[numPairs], cosR[numPairs];
+
+        for (std::size_t p = 0; p < numPairs; ++p)
+        {
+            const auto& a = *oscillators[2 * p];
+            const auto& b = laneOne<N> (oscillators, p);
+            w[p] = DoublePair { a.phaseIncrement.current, b.phaseIncrement.current };
+            s[p] = DoublePair { a.sine, b.sine };
+            c[p] = DoublePair { a.cosine, b.cosine };
+            sinL[p] = DoublePair { a.sinCoefL.current, b.sinCoefL.current };
+            sinR[p] = DoublePair { a.sinCoefR.current, b.sinCoefR.current };
+            cosL[p] = DoublePair { a.cosCoefL.current, b.cosCoefL.current };
+            cosR[p] = DoublePair { a.cosCoefR.current, b.cosCoefR.current };
+        }
+
+        for (int i = 0; i < dsp::blockLength; ++i)
+        {
+            for (std::size_t p = 0; p < N / 2; ++p)
+            {
+                advance (s[p], c[p], w[p]);
+                mixSample<true> (s[p], c[p], sinL[p], sinR[p], cosL[p], cosR[p], rows[2 * p][i], rows[2 * p + 1], i);
+            }
+
+            if constexpr (N % 2 == 1)
+            {
+                constexpr auto p = N / 2;
+                advance (s[p], c[p], w[p]);
+                mixSample<false> (s[p], c[p], sinL[p], sinR[p], cosL[p], cosR[p], rows[2 * p][i], nullptr, i);
+            }
+        }
+
+        storeStates<N> (oscillators, s, c);
+    }
+
+    // While a rate or an offset moves: every ramp advances sample by sample.
+    template <std::size_t N>
+    __attribute__ ((noinline)) static void nextMovingBlocks (StereoOscillator* const* oscillators, DoublePair* const* rows) noexcept
+    {
+        constexpr std::size_t numPairs = (N + 1) / 2;
+        DoublePair increments[numPairs][dsp::blockLength];
+        DoublePair sines[numPairs][dsp::blockLength], cosines[numPairs][dsp::blockLength];
+        DoublePair s[numPairs], c[numPairs];
+
+        for (std::size_t p = 0; p < numPairs; ++p)
+        {
+            auto& a = *oscillators[2 * p];
+            auto& b = laneOne<N> (oscillators, p);
+            laneRows (a.phaseIncrement, 2 * p + 1 < N ? &b.phaseIncrement : nullptr, increments[p]);
+            s[p] = DoublePair { a.sine, b.sine };
+            c[p] = DoublePair { a.cosine, b.cosine };
+        }
+
+        for (int i = 0; i < dsp::blockLength; ++i)
+        {
+            for (std::size_t p = 0; p < numPairs; ++p)
+            {
+                advance (s[p], c[p], increments[p][i]);
+                sines[p][i] = s[p];
+                cosines[p][i] = c[p];
+            }
+        }
+
+        storeStates<N> (oscillators, s, c);
+
+        for (std::size_t p = 0; p < N / 2; ++p)
+            mixPair<true> (*oscillators[2 * p], *oscillators[2 * p + 1], sines[p], cosines[p], rows[2 * p], rows[2 * p + 1]);
+
+        if constexpr (N % 2 == 1)
+            mixPair<false> (*oscillators[N - 1], *oscillators[N - 1], sines[N / 2], cosines[N / 2], rows[N - 1], nullptr);
+    }
+
+    template <std::size_t N>
+    static inline void storeStates (StereoOscillator* const* oscillators, const DoublePair* s, const DoublePair* c) noexcept
+    {
+        for (std::size_t k = 0; k < N; ++k)
+        {
+            oscillators[k]->sine = s[k / 2][k % 2];
+            oscillators[k]->cosine = c[k / 2][k % 2];
+        }
+    }
+
+    // The rotation of a pair of oscillators, each lane as advance does it.
+    static inline void advance (DoublePair& s, DoublePair& c, DoublePair w) noexcept
+    {
+        s = s + w * c;
+        c = c - w * s;
+    }
+
     // A rotation that uses the new sine at once, which keeps the amplitude from drifting.
     static inline void advance (double& s, double& c, double w) noexcept
     {
