@@ -74,7 +74,7 @@ inline SplitPair splitPair (__m128d delays, __m128d longest) noexcept
     return { whole, _mm_sub_pd (clamped, _mm_cvtepi32_pd (whole)) };
 }
 
-/** The storage index of the newer frame for a frame written at `position`, two lanes at once. */
+/** The storage index of the newer frame for a frame written at `position`, lane by lane. */
 inline __m128i newerIndices (__m128i positions, int length, __m128i whole) noexcept
 {
     return _mm_sub_epi32 (_mm_add_epi32 (positions, _mm_set1_epi32 (length)), whole);
@@ -142,10 +142,33 @@ struct TapRow
         }
     }
 
+    /** Plans the same delay for all 16 samples. */
+    template <typename Frame>
+    void hold (const DelayBuffer<Frame>& buffer, const WriteRow& writes, double delay) noexcept
+    {
+        const auto split = delay_detail::splitPair (_mm_set1_pd (delay), _mm_set1_pd (buffer.longest));
+        const auto whole = _mm_shuffle_epi32 (split.whole, 0);
+
+        for (int i = 0; i < dsp::blockLength; i += 4)
+        {
+            const auto positions = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (writes.at + i));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (newer + i), delay_detail::newerIndices (positions, buffer.length, whole));
+        }
+
+        for (int i = 0; i < dsp::blockLength; i += 2)
+            _mm_storeu_pd (fraction + i, _mm_unpacklo_pd (split.fraction, split.fraction));
+    }
+
     /** Plans the next 16 values of a delay ramp; a resting ramp is split once. */
     template <typename Frame>
     void follow (const DelayBuffer<Frame>& buffer, const WriteRow& writes, LinearRamp& delay) noexcept
     {
+        if (! delay.isMoving())
+        {
+            hold (buffer, writes, delay.current);
+            return;
+        }
+
         double delays[dsp::blockLength];
         delay.nextBlock (delays);
         plan (buffer, writes, delays);

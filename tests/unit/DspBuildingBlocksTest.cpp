@@ -151,6 +151,18 @@ TEST (ReadFractionalDelay, EveryFormFollowsTheFormulaExactly)
         PairTapRow pairRow;
         pairRow.plan (stereo, writes, pairDelays);
 
+        // A held delay plans what 16 equal delays plan.
+        TapRow held, equal;
+        held.hold (buffer, writes, delays[3]);
+        const std::vector<double> sameDelays (dsp::blockLength, delays[3]);
+        equal.plan (buffer, writes, sameDelays.data());
+
+        for (int i = 0; i < dsp::blockLength; ++i)
+        {
+            EXPECT_EQ (held.newer[i], equal.newer[i]);
+            EXPECT_EQ (held.fraction[i], equal.fraction[i]);
+        }
+
         for (int i = 0; i < dsp::blockLength; ++i)
         {
             const auto at = (w + i) % length;
