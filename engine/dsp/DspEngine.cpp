@@ -104,7 +104,7 @@ void DspEngine::runModulesInOrder (Step&& step) noexcept
 // code at a time stays in the processor's instruction caches, which the whole chain overflows.
 // The result is the same as block by block, since a module only sees its own state and the
 // frames.
-void DspEngine::processBlocks (int numBlocks) noexcept
+inline void DspEngine::runBlocks (int numBlocks) noexcept
 {
     auto* frames = runFrames;
 
@@ -112,6 +112,28 @@ void DspEngine::processBlocks (int numBlocks) noexcept
         for (int block = 0; block < numBlocks; ++block)
             module.processBlock (frames + block * dsp::blockLength);
     });
+}
+
+// The same code twice, every module's block path inlined into each: once for every x86-64
+// processor and once with AVX2's three-operand forms, which save the many register copies of
+// the two-operand forms. Both round every operation alike (no fused multiply-add), so their
+// results are bit-identical.
+__attribute__ ((flatten)) void DspEngine::processBlocksBaseline (int numBlocks) noexcept { runBlocks (numBlocks); }
+
+__attribute__ ((target ("avx2"), flatten)) void DspEngine::processBlocksAvx2 (int numBlocks) noexcept { runBlocks (numBlocks); }
+
+void DspEngine::processBlocks (int numBlocks) noexcept
+{
+    if (instructionSet == InstructionSet::avx2)
+        processBlocksAvx2 (numBlocks);
+    else
+        processBlocksBaseline (numBlocks);
+}
+
+DspEngine::InstructionSet DspEngine::bestInstructionSet() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") ? InstructionSet::avx2 : InstructionSet::baseline;
 }
 
 void DspEngine::processSample (DoublePair& frame) noexcept

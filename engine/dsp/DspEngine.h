@@ -30,6 +30,11 @@ struct DspEngine
     bool stereoEnabled = true;
     bool vibeEnabled = true;
     int moduleOrder[numModules] = { 0, 1, 2, 3, 4, 5 };
+
+    /** The instructions the block path uses: those of every x86-64 processor, or AVX2's where
+        the processor has them. Both give bit-identical results. */
+    enum class InstructionSet { baseline, avx2 };
+    InstructionSet instructionSet = bestInstructionSet();
     double sampleRate = 12345.123; // no real rate: the first prepare builds every module
 
     /** Builds every module for 44100 Hz. */
@@ -45,6 +50,9 @@ struct DspEngine
     /** Processes channels[0] (left) and channels[1] (right), numSamples each, in place. */
     void process (float* const* channels, int numSamples) noexcept;
 
+    /** AVX2 when this processor (and its operating system) supports it. */
+    static InstructionSet bestInstructionSet() noexcept;
+
     /** The Vibe's delay shape: up to 50 cents of swing at 0.05 Hz. */
     static const ModulatedDelay::Shape vibeShape;
 
@@ -57,5 +65,8 @@ private:
     void runModulesInOrder (Step&& step) noexcept;
 
     void processBlocks (int numBlocks) noexcept;
+    void processBlocksBaseline (int numBlocks) noexcept;
+    void processBlocksAvx2 (int numBlocks) noexcept;
+    void runBlocks (int numBlocks) noexcept;
     void processSample (DoublePair& frame) noexcept;
 };

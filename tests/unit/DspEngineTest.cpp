@@ -307,3 +307,31 @@ TEST (DspEngine, PrepareAtTheSameRateKeepsEveryRecord)
     EXPECT_EQ (engine->ambience->lines[0].length, 4411);
     EXPECT_EQ (engine->slapback->bufferL.length, 13231);
 }
+
+TEST (DspEngine, BothInstructionSetsGiveBitIdenticalResults)
+{
+    if (DspEngine::bestInstructionSet() != DspEngine::InstructionSet::avx2)
+        GTEST_SKIP() << "this processor has no AVX2";
+
+    const auto renderWith = [] (DspEngine::InstructionSet instructions) {
+        TestEngine engine (48000.0);
+        engine->instructionSet = instructions;
+        auto signal = noise (48000);
+        signal.left[100] = 1.0f;
+
+        // Every module on, with moving ramps halfway.
+        auto first = engine.run (Stereo (signal), 256);
+        engine.set (ParameterIndex::ensembleDepth, 1.0f);
+        engine.set (ParameterIndex::vibeSpread, 0.7f);
+        engine.set (ParameterIndex::slapbackDelay, 0.9f);
+        engine.set (ParameterIndex::ambienceSize, 0.2f);
+        engine.set (ParameterIndex::stereoMonoBass, 0.8f);
+        auto second = engine.run (signal, 1000);
+
+        first.left.insert (first.left.end(), second.left.begin(), second.left.end());
+        first.right.insert (first.right.end(), second.right.begin(), second.right.end());
+        return first;
+    };
+
+    EXPECT_TRUE (identical (renderWith (DspEngine::InstructionSet::baseline), renderWith (DspEngine::InstructionSet::avx2)));
+}
