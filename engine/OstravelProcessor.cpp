@@ -139,12 +139,10 @@ void OstravelProcessor::applyMasterGain (juce::AudioBuffer<float>& buffer, int n
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto g = masterGain.nextValue();
+    masterGain.forEachValue (numSamples, [left, right] (int i, float g) {
         left[i] *= g;
         right[i] *= g;
-    }
+    });
 }
 
 void OstravelProcessor::applyMix (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
@@ -154,12 +152,10 @@ void OstravelProcessor::applyMix (juce::AudioBuffer<float>& buffer, int numSampl
     const auto* dryLeft = dryBuffer.getReadPointer (0);
     const auto* dryRight = dryBuffer.getReadPointer (1);
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto m = masterMix.nextValue();
+    masterMix.forEachValue (numSamples, [=] (int i, float m) {
         left[i] = dryLeft[i] + (left[i] - dryLeft[i]) * m;
         right[i] = dryRight[i] + (right[i] - dryRight[i]) * m;
-    }
+    });
 }
 
 static float softClip (float sample) noexcept

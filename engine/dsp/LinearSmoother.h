@@ -34,6 +34,27 @@ public:
         pending.store (pack (value), std::memory_order_release);
     }
 
+    /** Calls apply (i, value) with the values of the next numSamples samples, in order. A
+        target given meanwhile is taken first; while the value holds, the loop sees a constant. */
+    template <typename Apply>
+    void forEachValue (int numSamples, Apply&& apply) noexcept
+    {
+        takePendingTarget();
+
+        if (countdown < 1)
+        {
+            const auto value = target;
+
+            for (int i = 0; i < numSamples; ++i)
+                apply (i, value);
+
+            return;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+            apply (i, nextValue());
+    }
+
     /** The value for the next sample. */
     float nextValue() noexcept
     {
