@@ -46,6 +46,7 @@ struct AllpassDiffuser
         double gains[dsp::blockLength];
         WriteRow writes;
         TapRow taps;
+        DoublePair state; // the allpass's state during the block: a local can stay in a register
     };
 
     /** Plans the next 16 samples. */
@@ -54,16 +55,21 @@ struct AllpassDiffuser
         gain.nextBlock (block.gains);
         block.writes.plan (buffer, writeIndex);
         block.taps.follow (buffer, block.writes, delay);
+        block.state = state;
     }
 
     /** Filters sample i of a planned block. */
-    inline DoublePair step (const BlockPlan& block, int i, DoublePair input) noexcept
+    inline DoublePair step (BlockPlan& block, int i, DoublePair input) noexcept
     {
-        return tick (input, block.gains[i], block.writes.at[i], block.taps[i]);
+        return tick (block.state, input, block.gains[i], block.writes.at[i], block.taps[i]);
     }
 
     /** Moves on past a planned block, after its 16 steps. */
-    inline void finish (const BlockPlan& block) noexcept { writeIndex = block.writes.end (buffer); }
+    inline void finish (const BlockPlan& block) noexcept
+    {
+        writeIndex = block.writes.end (buffer);
+        state = block.state;
+    }
 
     /** Processes 16 stereo frames in place. */
     inline void processBlock (DoublePair* frames) noexcept
@@ -82,18 +88,18 @@ struct AllpassDiffuser
     {
         const auto g = gain.nextValue();
         const auto d = delay.nextValue();
-        frame = tick (frame, g, writeIndex, locateDelay (buffer, writeIndex, d));
+        frame = tick (state, frame, g, writeIndex, locateDelay (buffer, writeIndex, d));
         writeIndex = buffer.next (writeIndex);
     }
 
 private:
-    inline DoublePair tick (DoublePair x, double g, int index, DelayTap tap) noexcept
+    inline DoublePair tick (DoublePair& s, DoublePair x, double g, int index, DelayTap tap) noexcept
     {
-        const auto v = x + g * state;
-        const auto y = state - g * v;
+        const auto v = x + g * s;
+        const auto y = s - g * v;
 
         buffer.write (index, v);
-        state = readTap (buffer, tap);
+        s = readTap (buffer, tap);
         return y;
     }
 };
