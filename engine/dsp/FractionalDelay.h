@@ -216,21 +216,24 @@ inline double readFractionalDelay (const DelayBuffer<double>& buffer, int writeI
     return readTap (buffer, locateDelay (buffer, writeIndex, delaySamples));
 }
 
+/** Interpolates lane 0 of a pair buffer at one newer frame and lane 1 at another, by the
+    older frames' shares in each lane. */
+inline DoublePair readPairFrames (const DelayBuffer<DoublePair>& buffer, int newer0, int newer1, DoublePair fraction) noexcept
+{
+    const auto* frames = buffer.storage.data();
+    const DoublePair newer { frames[newer0][0], frames[newer1][1] };
+    const DoublePair older { frames[newer0 - 1][0], frames[newer1 - 1][1] };
+    return newer + fraction * (older - newer);
+}
+
 /** Reads lane 0 of a pair buffer at one tap and lane 1 at another. */
 inline DoublePair readPairTaps (const DelayBuffer<DoublePair>& buffer, DelayTap lane0, DelayTap lane1) noexcept
 {
-    const auto* frames = buffer.storage.data();
-    const DoublePair newer { frames[lane0.newer][0], frames[lane1.newer][1] };
-    const DoublePair older { frames[lane0.newer - 1][0], frames[lane1.newer - 1][1] };
-    return newer + DoublePair { lane0.fraction, lane1.fraction } * (older - newer);
+    return readPairFrames (buffer, lane0.newer, lane1.newer, DoublePair { lane0.fraction, lane1.fraction });
 }
 
 /** Reads sample i of a planned block from a pair buffer. */
 inline DoublePair readPairTaps (const DelayBuffer<DoublePair>& buffer, const PairTapRow& row, int i) noexcept
 {
-    const auto* frames = buffer.storage.data();
-    const auto* taps = row.newer[i];
-    const DoublePair newer { frames[taps[0]][0], frames[taps[1]][1] };
-    const DoublePair older { frames[taps[0] - 1][0], frames[taps[1] - 1][1] };
-    return newer + row.fraction[i] * (older - newer);
+    return readPairFrames (buffer, row.newer[i][0], row.newer[i][1], row.fraction[i]);
 }

@@ -78,10 +78,12 @@ struct StereoOscillator
     }
 
     /** True while neither the rate nor the phase offsets move. */
-    bool isResting() const noexcept
+    bool isResting() const noexcept { return ! phaseIncrement.isMoving() && offsetsAtRest(); }
+
+    /** True while neither channel's phase offset moves. */
+    bool offsetsAtRest() const noexcept
     {
-        return ! (phaseIncrement.isMoving() || sinCoefL.isMoving() || sinCoefR.isMoving() || cosCoefL.isMoving()
-                  || cosCoefR.isMoving());
+        return ! (sinCoefL.isMoving() || sinCoefR.isMoving() || cosCoefL.isMoving() || cosCoefR.isMoving());
     }
 
     /** The next value of both channels' sines, left in lane 0. */
@@ -226,12 +228,8 @@ private:
     static inline void mixPair (StereoOscillator& a, StereoOscillator& b, const DoublePair* sines,
                                 const DoublePair* cosines, DoublePair* rowA, DoublePair* rowB) noexcept
     {
-        const auto resting = [] (const StereoOscillator& o) {
-            return ! (o.sinCoefL.isMoving() || o.sinCoefR.isMoving() || o.cosCoefL.isMoving() || o.cosCoefR.isMoving());
-        };
-
         // Resting coefficients (the usual case) stay in registers for the whole row.
-        if (resting (a) && resting (b))
+        if (a.offsetsAtRest() && b.offsetsAtRest())
         {
             const DoublePair sinL { a.sinCoefL.current, b.sinCoefL.current }, sinR { a.sinCoefR.current, b.sinCoefR.current };
             const DoublePair cosL { a.cosCoefL.current, b.cosCoefL.current }, cosR { a.cosCoefR.current, b.cosCoefR.current };
