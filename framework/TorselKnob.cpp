@@ -271,8 +271,7 @@ void TorselKnob::showPopupDisplay()
         popupDisplay = std::make_unique<PopupDisplayComponent> (*this);
         popupDisplay->setAllowedPlacement (popupPlacement);
 
-        if (showPopupInParent && popupParent != nullptr)
-            popupParent->addChildComponent (*popupDisplay);
+        addToPopupParentIfShownThere (*popupDisplay);
     }
 
     popupDisplay->refresh();
@@ -283,12 +282,17 @@ void TorselKnob::showValueBubble()
     if (valueBubble == nullptr)
     {
         valueBubble = std::make_unique<TorselBubbleKnob> (*this);
-
-        if (showPopupInParent && popupParent != nullptr)
-            popupParent->addChildComponent (*valueBubble);
+        addToPopupParentIfShownThere (*valueBubble);
     }
 
     valueBubble->show();
+}
+
+// Popups shown in the parent live there, so that they may reach past the knob's bounds.
+void TorselKnob::addToPopupParentIfShownThere (juce::Component& popup)
+{
+    if (showPopupInParent && popupParent != nullptr)
+        popupParent->addChildComponent (popup);
 }
 
 void TorselKnob::openValueEntryBox()

@@ -115,6 +115,7 @@ private:
     void applyLock (bool shouldBeLocked);
     void showPopupDisplay();
     void showValueBubble();
+    void addToPopupParentIfShownThere (juce::Component& popup);
     void openValueEntryBox();
     void startValueEntryCloseTimer (int milliseconds);
     void showValueInLabel();
