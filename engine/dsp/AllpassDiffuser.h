@@ -44,7 +44,7 @@ struct AllpassDiffuser
     struct BlockPlan
     {
         double gains[dsp::blockLength];
-        WriteRow writes;
+        BlockWrites<DoublePair> writes;
         TapRow taps;
         DoublePair state; // the allpass's state during the block: a local can stay in a register
     };
@@ -53,7 +53,7 @@ struct AllpassDiffuser
     inline void plan (BlockPlan& block) noexcept
     {
         gain.nextBlock (block.gains);
-        block.writes.plan (buffer, writeIndex);
+        block.writes = BlockWrites<DoublePair>::at (buffer, writeIndex);
         block.taps.follow (buffer, block.writes, delay);
         block.state = state;
     }
@@ -61,13 +61,17 @@ struct AllpassDiffuser
     /** Filters sample i of a planned block. */
     inline DoublePair step (BlockPlan& block, int i, DoublePair input) noexcept
     {
-        return tick (block.state, input, block.gains[i], block.writes.at[i], block.taps[i]);
+        auto& s = block.state;
+        const auto [v, y] = tick (s, input, block.gains[i]);
+        block.writes.write (i, v);
+        s = readTap (buffer, block.taps[i]);
+        return y;
     }
 
     /** Moves on past a planned block, after its 16 steps. */
     inline void finish (const BlockPlan& block) noexcept
     {
-        writeIndex = block.writes.end (buffer);
+        writeIndex = block.writes.finish (buffer);
         state = block.state;
     }
 
@@ -88,18 +92,24 @@ struct AllpassDiffuser
     {
         const auto g = gain.nextValue();
         const auto d = delay.nextValue();
-        frame = tick (state, frame, g, writeIndex, locateDelay (buffer, writeIndex, d));
+        const auto [v, y] = tick (state, frame, g);
+        buffer.write (writeIndex, v);
+        state = readTap (buffer, locateDelay (buffer, writeIndex, d));
         writeIndex = buffer.next (writeIndex);
+        frame = y;
     }
 
 private:
-    inline DoublePair tick (DoublePair& s, DoublePair x, double g, int index, DelayTap tap) noexcept
+    struct Tick
+    {
+        DoublePair stored; // goes into the buffer
+        DoublePair output;
+    };
+
+    // One allpass step with state s; the caller then stores, and reads the next state.
+    static inline Tick tick (DoublePair s, DoublePair x, double g) noexcept
     {
         const auto v = x + g * s;
-        const auto y = s - g * v;
-
-        buffer.write (index, v);
-        s = readTap (buffer, tap);
-        return y;
+        return { v, s - g * v };
     }
 };

@@ -67,8 +67,10 @@ struct AmbienceDsp
 
         // The walks do not depend on the signal: finding every tap of the block first keeps
         // that work out of the network's sample-to-sample chain.
-        WriteRow writes;
-        writes.plan (lines[0], writeIndex); // all lines share a length and a write index
+        BlockWrites<DoublePair> writes[numLinePairs]; // all lines share a length and a write index
+        for (std::size_t p = 0; p < numLinePairs; ++p)
+            writes[p] = BlockWrites<DoublePair>::at (lines[p], writeIndex);
+
         PairTapRow taps[numLinePairs];
         planLineTaps (writes, taps);
 
@@ -81,10 +83,14 @@ struct AmbienceDsp
             for (std::size_t d = 0; d < numDiffusers; ++d)
                 diffused = diffusers[d].step (diffuserPlans[d], i, diffused);
 
-            wet[i] = runNetwork (diffused, writes.at[i], [this, &taps, i] (std::size_t p) { return readPairTaps (lines[p], taps[p], i); });
+            wet[i] = runNetwork (diffused, [this, &writes, &taps, i] (std::size_t p, DoublePair input) {
+                writes[p].write (i, input);
+                return readPairTaps (lines[p], taps[p], i);
+            });
         }
 
-        writeIndex = writes.end (lines[0]);
+        for (std::size_t p = 0; p < numLinePairs; ++p)
+            writeIndex = writes[p].finish (lines[p]);
 
         for (std::size_t d = 0; d < numDiffusers; ++d)
             diffusers[d].finish (diffuserPlans[d]);
@@ -113,8 +119,10 @@ struct AmbienceDsp
             delays[k] = walkValues[k] * modDepth[k] + baseDelay[k];
 
         const auto at = writeIndex;
-        wet = runNetwork (wet, at, [this, &delays, at] (std::size_t p) {
-            return readPairTaps (lines[p], locateDelay (lines[p], at, delays[2 * p]), locateDelay (lines[p], at, delays[2 * p + 1]));
+        wet = runNetwork (wet, [this, &delays, at] (std::size_t p, DoublePair input) {
+            auto& line = lines[p];
+            line.write (at, input);
+            return readPairTaps (line, locateDelay (line, at, delays[2 * p]), locateDelay (line, at, delays[2 * p + 1]));
         });
         writeIndex = lines[0].next (writeIndex);
 
@@ -125,7 +133,7 @@ struct AmbienceDsp
 
 private:
     // Where the lines read in the next 16 samples, as the random walks move them.
-    inline void planLineTaps (const WriteRow& writes, PairTapRow* taps) noexcept
+    inline void planLineTaps (const BlockWrites<DoublePair>* writes, PairTapRow* taps) noexcept
     {
         DoublePair walkRows[numLinePairs][dsp::blockLength];
         walks.nextBlock (walkRows);
@@ -139,14 +147,14 @@ private:
             for (int i = 0; i < dsp::blockLength; ++i)
                 delays[i] = walkRows[p][i] * depth + base;
 
-            taps[p].plan (lines[p], writes, delays);
+            taps[p].plan (lines[p], writes[p], delays);
         }
     }
 
-    // One sample of the line network, from the diffused input to the unscaled wet sums; the
-    // lines take their input at writePosition, then readLine (p) reads line pair p.
-    template <typename ReadLine>
-    inline DoublePair runNetwork (DoublePair diffused, int writePosition, ReadLine&& readLine) noexcept
+    // One sample of the line network, from the diffused input to the unscaled wet sums;
+    // passLine (p, input) stores the input of line pair p and reads its delayed output.
+    template <typename PassLine>
+    inline DoublePair runNetwork (DoublePair diffused, PassLine&& passLine) noexcept
     {
         const auto input = diffused + feedbackSum;
 
@@ -155,10 +163,7 @@ private:
         LineFrame reads;
 
         for (std::size_t p = 0; p < numLinePairs; ++p)
-        {
-            lines[p].write (writePosition, input - lineOutputs.pairs[p]);
-            reads.pairs[p] = readLine (p);
-        }
+            reads.pairs[p] = passLine (p, input - lineOutputs.pairs[p]);
 
         const auto feedback = (double) feedbackGain.nextValue();
 

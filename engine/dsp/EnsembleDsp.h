@@ -45,9 +45,8 @@ struct EnsembleDsp
         // The voices delay the same input within buffers of the same length, so voice 0's
         // buffer serves them all.
         auto& writer = voiceDelays[0];
-        const auto& shared = writer.buffer;
-        WriteRow writes;
-        writes.plan (shared, writer.writeIndex);
+        auto& shared = writer.buffer;
+        const auto writes = BlockWrites<DoublePair>::at (shared, writer.writeIndex);
 
         PairTapRow voiceTaps[numVoices];
         AllpassDiffuser::BlockPlan allpassPlans[numVoices];
@@ -68,7 +67,7 @@ struct EnsembleDsp
         for (int i = 0; i < dsp::blockLength; ++i)
         {
             DoublePair sum {};
-            writer.buffer.write (writes.at[i], frames[i]);
+            writes.write (i, frames[i]);
 
             for (std::size_t v = 0; v < numVoices; ++v)
             {
@@ -80,7 +79,7 @@ struct EnsembleDsp
             frames[i] = mix (frames[i], sum, d[i], e[i]);
         }
 
-        writer.writeIndex = writes.end (shared);
+        writer.writeIndex = writes.finish (shared);
 
         for (std::size_t v = 0; v < numVoices; ++v)
             allpasses[v].finish (allpassPlans[v]);

@@ -18,7 +18,7 @@ inline int delayBufferLength (double maxSeconds, double sampleRate) noexcept
 
 /** A circular delay buffer of `length` frames (a double, or a pair of channels that share the
     write index). It keeps every frame twice, at i and i + length, so that a read never has to
-    wrap around. */
+    wrap around; the block path needs room for one block more (see BlockWrites). */
 template <typename Frame>
 struct DelayBuffer
 {
@@ -31,7 +31,7 @@ struct DelayBuffer
     {
         length = delayBufferLength (maxSeconds, sampleRate);
         longest = (double) (length - 1);
-        storage.assign (2 * (size_t) length, Frame {});
+        storage.assign (2 * (size_t) length + dsp::blockLength, Frame {});
     }
 
     /** Silences every frame. */
@@ -74,10 +74,11 @@ inline SplitPair splitPair (__m128d delays, __m128d longest) noexcept
     return { whole, _mm_sub_pd (clamped, _mm_cvtepi32_pd (whole)) };
 }
 
-/** The storage index of the newer frame for a frame written at `position`, lane by lane. */
-inline __m128i newerIndices (__m128i positions, int length, __m128i whole) noexcept
+/** The upper copy of each frame a block writes from `start` on, lane by lane from
+    start + first: a delay of 0 reads there, and a longer one that many frames before. */
+inline __m128i upperCopies (int start, int length, __m128i first) noexcept
 {
-    return _mm_sub_epi32 (_mm_add_epi32 (positions, _mm_set1_epi32 (length)), whole);
+    return _mm_add_epi32 (_mm_set1_epi32 (start + length), first);
 }
 } // namespace delay_detail
 
@@ -90,34 +91,56 @@ inline DelayTap locateDelay (const DelayBuffer<Frame>& buffer, int writeIndex, d
     return { writeIndex + buffer.length - _mm_cvtsi128_si32 (split.whole), _mm_cvtsd_f64 (split.fraction) };
 }
 
-/** The write positions of the 16 samples of a block, starting at a buffer's write index. */
-struct WriteRow
+/** The 16 writes of a block that starts at a buffer's write index. Within the block the write
+    position runs on past the end of the buffer instead of wrapping (sample i is at start + i,
+    up to length + 14): the frame at position p goes to p and p + length, taps count back from
+    p, and no sample needs a wrapped index. Frames that ran past the end are copied to their
+    place at the start when the block finishes. */
+template <typename Frame>
+struct BlockWrites
 {
-    int at[dsp::blockLength];
+    Frame* lower;
+    Frame* upper;
+    int start;
 
-    /** Plans a block that starts at writeIndex. */
-    template <typename Frame>
-    void plan (const DelayBuffer<Frame>& buffer, int writeIndex) noexcept
+    /** The writes of a block that starts at writeIndex. */
+    static BlockWrites at (DelayBuffer<Frame>& buffer, int writeIndex) noexcept
     {
-        // Only a buffer shorter than a block wraps more than once.
-        if (writeIndex + dsp::blockLength <= buffer.length)
-        {
-            for (int i = 0; i < dsp::blockLength; ++i)
-                at[i] = writeIndex + i;
-
-            return;
-        }
-
-        for (int i = 0; i < dsp::blockLength; ++i)
-        {
-            at[i] = writeIndex;
-            writeIndex = buffer.next (writeIndex);
-        }
+        auto* first = buffer.storage.data() + writeIndex;
+        return { first, first + buffer.length, writeIndex };
     }
 
-    /** The write index after the block. */
-    template <typename Frame>
-    int end (const DelayBuffer<Frame>& buffer) const noexcept { return buffer.next (at[dsp::blockLength - 1]); }
+    /** Stores the frame of sample i. */
+    inline void write (int i, const Frame& frame) const noexcept
+    {
+        lower[i] = frame;
+        upper[i] = frame;
+    }
+
+    /** After the 16 writes: gives the write index of the next block. */
+    int finish (DelayBuffer<Frame>& buffer) const noexcept
+    {
+        const auto end = start + dsp::blockLength;
+        return end < buffer.length ? end : wrap (buffer, end);
+    }
+
+private:
+    // Every frame written at or past the end also belongs below it, at its position less a
+    // multiple of the length (more than once only in a buffer shorter than a block).
+    __attribute__ ((noinline)) int wrap (DelayBuffer<Frame>& buffer, int end) const noexcept
+    {
+        const auto length = buffer.length;
+        auto* frames = buffer.storage.data();
+
+        for (auto position = std::max (start, length); position < end; ++position)
+        {
+            const auto index = position % length;
+            frames[index] = frames[position];
+            frames[index + length] = frames[position];
+        }
+
+        return end % length;
+    }
 };
 
 /** Where the 16 samples of a block read, one delay per sample, planned at the block's start: the
@@ -129,30 +152,30 @@ struct TapRow
 
     /** Plans 16 delays in samples. */
     template <typename Frame>
-    void plan (const DelayBuffer<Frame>& buffer, const WriteRow& writes, const double* delays) noexcept
+    void plan (const DelayBuffer<Frame>& buffer, const BlockWrites<Frame>& writes, const double* delays) noexcept
     {
         const auto longest = _mm_set1_pd (buffer.longest);
 
         for (int i = 0; i < dsp::blockLength; i += 2)
         {
             const auto split = delay_detail::splitPair (_mm_loadu_pd (delays + i), longest);
-            const auto positions = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (writes.at + i));
-            _mm_storel_epi64 (reinterpret_cast<__m128i*> (newer + i), delay_detail::newerIndices (positions, buffer.length, split.whole));
+            const auto copies = delay_detail::upperCopies (writes.start, buffer.length, _mm_setr_epi32 (i, i + 1, 0, 0));
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (newer + i), _mm_sub_epi32 (copies, split.whole));
             _mm_storeu_pd (fraction + i, split.fraction);
         }
     }
 
     /** Plans the same delay for all 16 samples. */
     template <typename Frame>
-    void hold (const DelayBuffer<Frame>& buffer, const WriteRow& writes, double delay) noexcept
+    void hold (const DelayBuffer<Frame>& buffer, const BlockWrites<Frame>& writes, double delay) noexcept
     {
         const auto split = delay_detail::splitPair (_mm_set1_pd (delay), _mm_set1_pd (buffer.longest));
         const auto whole = _mm_shuffle_epi32 (split.whole, 0);
 
         for (int i = 0; i < dsp::blockLength; i += 4)
         {
-            const auto positions = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (writes.at + i));
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (newer + i), delay_detail::newerIndices (positions, buffer.length, whole));
+            const auto copies = delay_detail::upperCopies (writes.start, buffer.length, _mm_setr_epi32 (i, i + 1, i + 2, i + 3));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (newer + i), _mm_sub_epi32 (copies, whole));
         }
 
         for (int i = 0; i < dsp::blockLength; i += 2)
@@ -161,7 +184,7 @@ struct TapRow
 
     /** Plans the next 16 values of a delay ramp; a resting ramp is split once. */
     template <typename Frame>
-    void follow (const DelayBuffer<Frame>& buffer, const WriteRow& writes, LinearRamp& delay) noexcept
+    void follow (const DelayBuffer<Frame>& buffer, const BlockWrites<Frame>& writes, LinearRamp& delay) noexcept
     {
         if (! delay.isMoving())
         {
@@ -186,15 +209,15 @@ struct PairTapRow
     DoublePair fraction[dsp::blockLength];
 
     /** Plans 16 pairs of delays in samples. */
-    void plan (const DelayBuffer<DoublePair>& buffer, const WriteRow& writes, const DoublePair* delays) noexcept
+    void plan (const DelayBuffer<DoublePair>& buffer, const BlockWrites<DoublePair>& writes, const DoublePair* delays) noexcept
     {
         const auto longest = _mm_set1_pd (buffer.longest);
 
         for (int i = 0; i < dsp::blockLength; ++i)
         {
             const auto split = delay_detail::splitPair (delays[i], longest);
-            const auto indices = delay_detail::newerIndices (_mm_set1_epi32 (writes.at[i]), buffer.length, split.whole);
-            _mm_storel_epi64 (reinterpret_cast<__m128i*> (newer[i]), indices);
+            const auto copies = delay_detail::upperCopies (writes.start, buffer.length, _mm_set1_epi32 (i));
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (newer[i]), _mm_sub_epi32 (copies, split.whole));
             fraction[i] = split.fraction;
         }
     }

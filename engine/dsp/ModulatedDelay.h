@@ -80,8 +80,8 @@ struct ModulatedDelay
     /** Plans where the next 16 samples read, with the oscillator's next 16 values already
         taken (see StereoOscillator::nextBlocks), in a buffer of this delay's length written
         at `writes`: the delays do not depend on the signal. */
-    inline void plan (const DoublePair* modulation, const DelayBuffer<DoublePair>& source, const WriteRow& writes,
-                      PairTapRow& taps) noexcept
+    inline void plan (const DoublePair* modulation, const DelayBuffer<DoublePair>& source,
+                      const BlockWrites<DoublePair>& writes, PairTapRow& taps) noexcept
     {
         double d[dsp::blockLength];
         depth.nextBlock (d);
@@ -114,18 +114,17 @@ struct ModulatedDelay
     /** Processes 16 stereo frames in place, with the oscillator's next 16 values already taken. */
     inline void processBlock (DoublePair* frames, const DoublePair* modulation) noexcept
     {
-        WriteRow writes;
-        writes.plan (buffer, writeIndex);
+        const auto writes = BlockWrites<DoublePair>::at (buffer, writeIndex);
         PairTapRow taps;
         plan (modulation, buffer, writes, taps);
 
         for (int i = 0; i < dsp::blockLength; ++i)
         {
-            buffer.write (writes.at[i], frames[i]);
+            writes.write (i, frames[i]);
             frames[i] = readPairTaps (buffer, taps, i);
         }
 
-        writeIndex = writes.end (buffer);
+        writeIndex = writes.finish (buffer);
     }
 
     /** Processes one stereo frame in place. */

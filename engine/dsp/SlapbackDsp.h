@@ -73,9 +73,8 @@ struct SlapbackDsp
         double a[dsp::blockLength];
         level.nextBlock (a);
 
-        WriteRow writesL, writesR;
-        writesL.plan (bufferL, writeIndexL);
-        writesR.plan (bufferR, writeIndexR);
+        const auto writesL = BlockWrites<double>::at (bufferL, writeIndexL);
+        const auto writesR = BlockWrites<double>::at (bufferR, writeIndexR);
         TapRow tapsL, tapsR;
         tapsL.follow (bufferL, writesL, delayL);
         tapsR.follow (bufferR, writesR, delayR);
@@ -83,15 +82,15 @@ struct SlapbackDsp
 
         for (int i = 0; i < dsp::blockLength; ++i)
         {
-            bufferL.write (writesL.at[i], frames[i][0]);
-            bufferR.write (writesR.at[i], frames[i][1]);
+            writesL.write (i, frames[i][0]);
+            writesR.write (i, frames[i][1]);
             const auto echoL = readTap (bufferL, tapsL[i]);
             const auto echoR = readTap (bufferR, tapsR[i]);
             frames[i] = addEcho (frames[i], a[i], echoL, echoR, isMono);
         }
 
-        writeIndexL = writesL.end (bufferL);
-        writeIndexR = writesR.end (bufferR);
+        writeIndexL = writesL.finish (bufferL);
+        writeIndexR = writesR.finish (bufferR);
     }
 
     /** Processes one stereo frame in place. */

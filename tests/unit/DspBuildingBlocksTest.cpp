@@ -132,15 +132,17 @@ TEST (ReadFractionalDelay, EveryFormFollowsTheFormulaExactly)
     for (int i = 0; i < length; ++i)
         stereo.write (i, DoublePair { samples[(size_t) i], -samples[(size_t) i] });
 
-    for (int w = 0; w < length; w += 7)
+    // Rows are planned for blocks that do not run past the end here; the blocks that do are
+    // checked against the one-sample path below.
+    for (int w = 0; w + dsp::blockLength <= length; w += 7)
     {
         double delays[dsp::blockLength];
         for (int i = 0; i < dsp::blockLength; ++i)
             delays[i] = 0.731 * ((w + 6 * i) % 131); // up to 95.03 of at most 96
 
         // A row planned at w reads sample i at write position w + i.
-        WriteRow writes;
-        writes.plan (buffer, w);
+        auto unchanged = buffer;
+        const auto writes = BlockWrites<double>::at (unchanged, w);
         TapRow row;
         row.plan (buffer, writes, delays);
 
@@ -149,7 +151,7 @@ TEST (ReadFractionalDelay, EveryFormFollowsTheFormulaExactly)
             pairDelays[i] = DoublePair { delays[i], 0.0 };
 
         PairTapRow pairRow;
-        pairRow.plan (stereo, writes, pairDelays);
+        pairRow.plan (stereo, BlockWrites<DoublePair>::at (stereo, w), pairDelays);
 
         // A held delay plans what 16 equal delays plan.
         TapRow held, equal;
@@ -173,7 +175,6 @@ TEST (ReadFractionalDelay, EveryFormFollowsTheFormulaExactly)
             const auto k = (length + j - 1) % length;
             const auto expected = samples[(size_t) j] + f * (samples[(size_t) k] - samples[(size_t) j]);
 
-            EXPECT_EQ (writes.at[i], at);
             EXPECT_EQ (readFractionalDelay (buffer, at, delay), expected);
             EXPECT_EQ (readTap (buffer, row[i]), expected);
 
@@ -186,19 +187,74 @@ TEST (ReadFractionalDelay, EveryFormFollowsTheFormulaExactly)
     }
 }
 
-TEST (WriteRow, WrapsAroundABufferShorterThanABlock)
+TEST (BlockWrites, BlocksReadWhatSingleSamplesRead)
 {
-    DelayBuffer<double> buffer;
-    buffer.allocate (4.0, 1.0);
-    ASSERT_EQ (buffer.length, 5);
+    // Blocks that start anywhere in the buffer, in buffers shorter than a block too, with
+    // delays in and out of range: each block's reads and the buffer it leaves behind match
+    // the same samples written and read one at a time.
+    std::srand (11);
+    const auto random = [] (double low, double high) { return low + (high - low) * std::rand() / RAND_MAX; };
 
-    WriteRow writes;
-    writes.plan (buffer, 3);
+    for (const auto length : { 1, 5, 15, 16, 17, 40, 97 })
+    {
+        DelayBuffer<DoublePair> blocks, samples;
+        blocks.allocate ((double) length - 1.0, 1.0);
+        samples.allocate ((double) length - 1.0, 1.0);
+        ASSERT_EQ (blocks.length, length);
 
-    for (int i = 0; i < dsp::blockLength; ++i)
-        EXPECT_EQ (writes.at[i], (3 + i) % 5) << i;
+        int blockIndex = 0, sampleIndex = 0;
 
-    EXPECT_EQ (writes.end (buffer), (3 + dsp::blockLength) % 5);
+        for (int block = 0; block < 3 * length + 5; ++block)
+        {
+            DoublePair frames[dsp::blockLength], delays[dsp::blockLength];
+            for (int i = 0; i < dsp::blockLength; ++i)
+            {
+                frames[i] = DoublePair { random (-1.0, 1.0), random (-1.0, 1.0) };
+                delays[i] = DoublePair { random (-1.0, length + 1.0), i == 5 ? std::nan ("") : random (0.0, length - 1.0) };
+            }
+
+            const auto writes = BlockWrites<DoublePair>::at (blocks, blockIndex);
+            PairTapRow pairTaps;
+            pairTaps.plan (blocks, writes, delays);
+            TapRow taps;
+            double laneZero[dsp::blockLength];
+            for (int i = 0; i < dsp::blockLength; ++i)
+                laneZero[i] = delays[i][0];
+            taps.plan (blocks, writes, laneZero);
+
+            for (int i = 0; i < dsp::blockLength; ++i)
+            {
+                writes.write (i, frames[i]);
+                samples.write (sampleIndex, frames[i]);
+
+                const auto tap0 = locateDelay (samples, sampleIndex, delays[i][0]);
+                const auto expected = readPairTaps (samples, tap0, locateDelay (samples, sampleIndex, delays[i][1]));
+                const auto read = readPairTaps (blocks, pairTaps, i);
+                ASSERT_EQ (read[0], expected[0]) << "length " << length << ", block " << block << ", sample " << i;
+                ASSERT_EQ (read[1], expected[1]) << "length " << length << ", block " << block << ", sample " << i;
+                ASSERT_EQ (readTap (blocks, taps[i])[0], readTap (samples, tap0)[0]);
+
+                sampleIndex = samples.next (sampleIndex);
+            }
+
+            blockIndex = writes.finish (blocks);
+            ASSERT_EQ (blockIndex, sampleIndex);
+
+            for (int k = 0; k < 2 * length; ++k)
+                ASSERT_TRUE (blocks.storage[(size_t) k][0] == samples.storage[(size_t) k][0] && blocks.storage[(size_t) k][1] == samples.storage[(size_t) k][1])
+                    << "length " << length << ", frame " << k;
+
+            // A few single samples between blocks move the next block's start.
+            for (int k = 0; k < block % 3; ++k)
+            {
+                const DoublePair frame { random (-1.0, 1.0), random (-1.0, 1.0) };
+                blocks.write (blockIndex, frame);
+                samples.write (sampleIndex, frame);
+                blockIndex = blocks.next (blockIndex);
+                sampleIndex = samples.next (sampleIndex);
+            }
+        }
+    }
 }
 
 TEST (DelayBuffer, HoldsTheLongestDelayAndOneSampleMore)
