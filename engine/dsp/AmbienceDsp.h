@@ -31,7 +31,8 @@ struct AmbienceDsp
     int writeIndex = 0;
     LinearSmoother feedbackGain;
     LinearRamp level;
-    RampedFilter<DoublePair, numLinePairs> damping; // one first-order low-pass per line
+    using Damping = RampedFilter<DoublePair, numLinePairs>;
+    Damping damping; // one first-order low-pass per line
     std::array<AllpassDiffuser, numDiffusers> diffusers;
     LineFrame lineOutputs {};
     std::array<double, numLines> baseDelay {};
@@ -74,6 +75,16 @@ struct AmbienceDsp
         PairTapRow taps[numLinePairs];
         planLineTaps (writes, taps);
 
+        // The block's feedback gains and damping coefficients, and the network's state in
+        // locals while the block runs, where it can stay in registers.
+        double feedback[dsp::blockLength];
+        feedbackGain.forEachValue (dsp::blockLength, [&feedback] (int i, float value) { feedback[i] = (double) value; });
+        Damping::FirstOrderRows coefficients;
+        damping.nextFirstOrderRows (coefficients);
+        auto memory = damping.z1;
+        auto outputs = lineOutputs;
+        auto sum = feedbackSum;
+
         DoublePair wet[dsp::blockLength];
 
         for (int i = 0; i < dsp::blockLength; ++i)
@@ -83,11 +94,20 @@ struct AmbienceDsp
             for (std::size_t d = 0; d < numDiffusers; ++d)
                 diffused = diffusers[d].step (diffuserPlans[d], i, diffused);
 
-            wet[i] = runNetwork (diffused, [this, &writes, &taps, i] (std::size_t p, DoublePair input) {
+            const auto passLine = [this, &writes, &taps, i] (std::size_t p, DoublePair input) {
                 writes[p].write (i, input);
                 return readPairTaps (lines[p], taps[p], i);
-            });
+            };
+            const auto damp = [&coefficients, &memory, i] (const LineFrame& reads, LineFrame& filtered) {
+                for (std::size_t p = 0; p < numLinePairs; ++p)
+                    filtered.pairs[p] = Damping::firstOrderStep (memory[p], reads.pairs[p], coefficients.c0[i], coefficients.c1[i], coefficients.d1[i]);
+            };
+            wet[i] = runNetwork (outputs, sum, diffused, feedback[i], passLine, damp);
         }
+
+        damping.z1 = memory;
+        lineOutputs = outputs;
+        feedbackSum = sum;
 
         for (std::size_t p = 0; p < numLinePairs; ++p)
             writeIndex = writes[p].finish (lines[p]);
@@ -119,11 +139,15 @@ struct AmbienceDsp
             delays[k] = walkValues[k] * modDepth[k] + baseDelay[k];
 
         const auto at = writeIndex;
-        wet = runNetwork (wet, [this, &delays, at] (std::size_t p, DoublePair input) {
+        const auto passLine = [this, &delays, at] (std::size_t p, DoublePair input) {
             auto& line = lines[p];
             line.write (at, input);
             return readPairTaps (line, locateDelay (line, at, delays[2 * p]), locateDelay (line, at, delays[2 * p + 1]));
-        });
+        };
+        const auto damp = [this] (const LineFrame& reads, LineFrame& filtered) {
+            damping.processFrame (reads.pairs.data(), filtered.pairs.data());
+        };
+        wet = runNetwork (lineOutputs, feedbackSum, wet, (double) feedbackGain.nextValue(), passLine, damp);
         writeIndex = lines[0].next (writeIndex);
 
         const auto scale = wetScale;
@@ -151,10 +175,13 @@ private:
         }
     }
 
-    // One sample of the line network, from the diffused input to the unscaled wet sums;
-    // passLine (p, input) stores the input of line pair p and reads its delayed output.
-    template <typename PassLine>
-    inline DoublePair runNetwork (DoublePair diffused, PassLine&& passLine) noexcept
+    // One sample of the line network, from the diffused input to the unscaled wet sums, moving
+    // the lines' outputs and their feedback sum on by a sample. passLine (p, input) stores the
+    // input of line pair p and reads its delayed output; damp (reads, outputs) filters the
+    // reads scaled by the feedback gain.
+    template <typename PassLine, typename Damp>
+    static inline DoublePair runNetwork (LineFrame& outputs, double& feedbackSum, DoublePair diffused, double feedback,
+                                         PassLine&& passLine, Damp&& damp) noexcept
     {
         const auto input = diffused + feedbackSum;
 
@@ -163,16 +190,14 @@ private:
         LineFrame reads;
 
         for (std::size_t p = 0; p < numLinePairs; ++p)
-            reads.pairs[p] = passLine (p, input - lineOutputs.pairs[p]);
-
-        const auto feedback = (double) feedbackGain.nextValue();
+            reads.pairs[p] = passLine (p, input - outputs.pairs[p]);
 
         for (auto& pair : reads.pairs)
             pair = feedback * pair;
 
-        damping.processFrame (reads.pairs.data(), lineOutputs.pairs.data());
+        damp (reads, outputs);
 
-        const auto& out = lineOutputs.pairs;
+        const auto& out = outputs.pairs;
         feedbackSum = 0.25 * (out[0][0] + out[0][1] + out[1][0] + out[1][1] + out[2][0] + out[2][1] + out[3][0] + out[3][1]);
         return out[0] + out[1] + out[2] + out[3];
     }

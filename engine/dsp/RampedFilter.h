@@ -62,20 +62,41 @@ struct RampedFilter
         }
     }
 
+    /** The coefficients b0, b1 and a1 of the next 16 samples. */
+    struct FirstOrderRows
+    {
+        double c0[dsp::blockLength], c1[dsp::blockLength], d1[dsp::blockLength];
+    };
+
+    /** Advances b0, b1 and a1 by 16 samples (all a first-order filter uses). */
+    inline void nextFirstOrderRows (FirstOrderRows& rows) noexcept
+    {
+        b0.nextBlock (rows.c0);
+        b1.nextBlock (rows.c1);
+        a1.nextBlock (rows.d1);
+    }
+
+    /** One first-order step on memory z, for a caller that keeps the memory in a local while
+        a block runs. */
+    static inline Value firstOrderStep (Value& z, Value x, double c0, double c1, double d1) noexcept
+    {
+        const Value y = c0 * x + z;
+        z = c1 * x - d1 * y;
+        return y;
+    }
+
     /** Filters 16 samples of a one-value filter in place, the coefficients advancing per sample. */
     inline void processBlock (Value* samples) noexcept
     {
         static_assert (Count == 1, "the coefficients advance once per frame of all values");
 
-        double c0[dsp::blockLength], c1[dsp::blockLength], d1[dsp::blockLength];
-        b0.nextBlock (c0);
-        b1.nextBlock (c1);
-        a1.nextBlock (d1);
+        FirstOrderRows rows;
+        nextFirstOrderRows (rows);
 
         if (firstOrder)
         {
             for (int n = 0; n < dsp::blockLength; ++n)
-                samples[n] = firstOrderStep (0, samples[n], c0[n], c1[n], d1[n]);
+                samples[n] = firstOrderStep (0, samples[n], rows.c0[n], rows.c1[n], rows.d1[n]);
         }
         else
         {
@@ -84,16 +105,14 @@ struct RampedFilter
             a2.nextBlock (d2);
 
             for (int n = 0; n < dsp::blockLength; ++n)
-                samples[n] = secondOrderStep (0, samples[n], c0[n], c1[n], c2[n], d1[n], d2[n]);
+                samples[n] = secondOrderStep (0, samples[n], rows.c0[n], rows.c1[n], c2[n], rows.d1[n], d2[n]);
         }
     }
 
 private:
     inline Value firstOrderStep (std::size_t i, Value x, double c0, double c1, double d1) noexcept
     {
-        const Value y = c0 * x + z1[i];
-        z1[i] = c1 * x - d1 * y;
-        return y;
+        return firstOrderStep (z1[i], x, c0, c1, d1);
     }
 
     inline Value secondOrderStep (std::size_t i, Value x, double c0, double c1, double c2, double d1, double d2) noexcept
