@@ -45,7 +45,7 @@ struct AllpassDiffuser
     {
         double gains[dsp::blockLength];
         BlockWrites<DoublePair> writes;
-        TapRow taps;
+        TapRow<DoublePair> taps;
         DoublePair state; // the allpass's state during the block: a local can stay in a register
     };
 
@@ -64,7 +64,7 @@ struct AllpassDiffuser
         auto& s = block.state;
         const auto [v, y] = tick (s, input, block.gains[i]);
         block.writes.write (i, v);
-        s = readTap (buffer, block.taps[i]);
+        s = block.taps.read (i);
         return y;
     }
 

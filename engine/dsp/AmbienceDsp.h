@@ -94,9 +94,9 @@ struct AmbienceDsp
             for (std::size_t d = 0; d < numDiffusers; ++d)
                 diffused = diffusers[d].step (diffuserPlans[d], i, diffused);
 
-            const auto passLine = [this, &writes, &taps, i] (std::size_t p, DoublePair input) {
+            const auto passLine = [&writes, &taps, i] (std::size_t p, DoublePair input) {
                 writes[p].write (i, input);
-                return readPairTaps (lines[p], taps[p], i);
+                return taps[p].read (i);
             };
             const auto damp = [&coefficients, &memory, i] (const LineFrame& reads, LineFrame& filtered) {
                 for (std::size_t p = 0; p < numLinePairs; ++p)

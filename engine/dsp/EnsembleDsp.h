@@ -71,7 +71,7 @@ struct EnsembleDsp
 
             for (std::size_t v = 0; v < numVoices; ++v)
             {
-                const auto delayed = readPairTaps (shared, voiceTaps[v], i);
+                const auto delayed = voiceTaps[v].read (i);
                 const auto diffused = allpasses[v].step (allpassPlans[v], i, delayed);
                 sum = sum + diffused * modulation[numVoices + v][i];
             }

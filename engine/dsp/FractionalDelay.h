@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <emmintrin.h> // SSE2, part of every x86-64 processor
@@ -73,13 +74,6 @@ inline SplitPair splitPair (__m128d delays, __m128d longest) noexcept
     const auto whole = _mm_cvttpd_epi32 (clamped);
     return { whole, _mm_sub_pd (clamped, _mm_cvtepi32_pd (whole)) };
 }
-
-/** The upper copy of each frame a block writes from `start` on, lane by lane from
-    start + first: a delay of 0 reads there, and a longer one that many frames before. */
-inline __m128i upperCopies (int start, int length, __m128i first) noexcept
-{
-    return _mm_add_epi32 (_mm_set1_epi32 (start + length), first);
-}
 } // namespace delay_detail
 
 /** The tap delaySamples behind the frame just written at writeIndex. The delay is kept within
@@ -143,15 +137,51 @@ private:
     }
 };
 
-/** Where the 16 samples of a block read, one delay per sample, planned at the block's start: the
-    taps follow the write positions, so the sample loop only looks them up. */
+/** Interpolates linearly from the frame at `newer` towards the frame before it, by the older
+    frame's share. */
+template <typename Frame>
+inline Frame interpolateFrames (const Frame* newer, double fraction) noexcept
+{
+    return newer[0] + fraction * (newer[-1] - newer[0]);
+}
+
+/** Interpolates each lane of a pair buffer from its own newer frame towards the frame before
+    it, by the older frames' shares in each lane; lane0 and lane1 point at the lane within
+    its newer frame. */
+inline DoublePair interpolateLanes (const double* lane0, const double* lane1, DoublePair fraction) noexcept
+{
+    constexpr int frame = 2; // doubles per pair
+    const DoublePair newer { lane0[0], lane1[0] };
+    const DoublePair older { lane0[-frame], lane1[-frame] };
+    return newer + fraction * (older - newer);
+}
+
+namespace delay_detail
+{
+/** The addresses `whole` frames (of frameBytes each; lanes 0 and 1) before lane0 and before
+    lane0 + lane1Offset bytes. */
+template <std::size_t frameBytes>
+inline __m128i addressesBefore (const void* lane0, long long lane1Offset, __m128i whole) noexcept
+{
+    constexpr int shift = __builtin_ctz (frameBytes);
+    static_assert (frameBytes == std::size_t { 1 } << shift, "frames of a power of two bytes");
+
+    const auto steps = _mm_slli_epi64 (_mm_unpacklo_epi32 (whole, _mm_setzero_si128()), shift); // whole >= 0
+    const auto starts = _mm_add_epi64 (_mm_set1_epi64x (reinterpret_cast<std::intptr_t> (lane0)), _mm_set_epi64x (lane1Offset, 0));
+    return _mm_sub_epi64 (starts, steps);
+}
+} // namespace delay_detail
+
+/** Where the 16 samples of a block read, one delay per sample, planned at the block's start:
+    the address of each sample's newer frame and the older frame's share, so that the sample
+    loop only looks them up. */
+template <typename Frame>
 struct TapRow
 {
-    int newer[dsp::blockLength];
+    const Frame* newer[dsp::blockLength];
     double fraction[dsp::blockLength];
 
     /** Plans 16 delays in samples. */
-    template <typename Frame>
     void plan (const DelayBuffer<Frame>& buffer, const BlockWrites<Frame>& writes, const double* delays) noexcept
     {
         const auto longest = _mm_set1_pd (buffer.longest);
@@ -159,31 +189,27 @@ struct TapRow
         for (int i = 0; i < dsp::blockLength; i += 2)
         {
             const auto split = delay_detail::splitPair (_mm_loadu_pd (delays + i), longest);
-            const auto copies = delay_detail::upperCopies (writes.start, buffer.length, _mm_setr_epi32 (i, i + 1, 0, 0));
-            _mm_storel_epi64 (reinterpret_cast<__m128i*> (newer + i), _mm_sub_epi32 (copies, split.whole));
+            const auto addresses = delay_detail::addressesBefore<sizeof (Frame)> (writes.upper + i, sizeof (Frame), split.whole);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (newer + i), addresses);
             _mm_storeu_pd (fraction + i, split.fraction);
         }
     }
 
     /** Plans the same delay for all 16 samples. */
-    template <typename Frame>
     void hold (const DelayBuffer<Frame>& buffer, const BlockWrites<Frame>& writes, double delay) noexcept
     {
         const auto split = delay_detail::splitPair (_mm_set1_pd (delay), _mm_set1_pd (buffer.longest));
-        const auto whole = _mm_shuffle_epi32 (split.whole, 0);
+        const auto* first = writes.upper - _mm_cvtsi128_si32 (split.whole);
+        const auto share = _mm_cvtsd_f64 (split.fraction);
 
-        for (int i = 0; i < dsp::blockLength; i += 4)
+        for (int i = 0; i < dsp::blockLength; ++i)
         {
-            const auto copies = delay_detail::upperCopies (writes.start, buffer.length, _mm_setr_epi32 (i, i + 1, i + 2, i + 3));
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (newer + i), _mm_sub_epi32 (copies, whole));
+            newer[i] = first + i;
+            fraction[i] = share;
         }
-
-        for (int i = 0; i < dsp::blockLength; i += 2)
-            _mm_storeu_pd (fraction + i, _mm_unpacklo_pd (split.fraction, split.fraction));
     }
 
     /** Plans the next 16 values of a delay ramp; a resting ramp is split once. */
-    template <typename Frame>
     void follow (const DelayBuffer<Frame>& buffer, const BlockWrites<Frame>& writes, LinearRamp& delay) noexcept
     {
         if (! delay.isMoving())
@@ -197,15 +223,16 @@ struct TapRow
         plan (buffer, writes, delays);
     }
 
-    /** The tap of sample i. */
-    DelayTap operator[] (int i) const noexcept { return { newer[i], fraction[i] }; }
+    /** Reads sample i. */
+    Frame read (int i) const noexcept { return interpolateFrames (newer[i], fraction[i]); }
 };
 
 /** Where the 16 samples of a block read in a buffer of pairs whose two lanes have delays of
-    their own (lane 0 at one tap, lane 1 at another). */
+    their own (lane 0 at one tap, lane 1 at another): the address of each lane within its
+    newer frame. */
 struct PairTapRow
 {
-    alignas (16) int newer[dsp::blockLength][2];
+    const double* newer[dsp::blockLength][2];
     DoublePair fraction[dsp::blockLength];
 
     /** Plans 16 pairs of delays in samples. */
@@ -216,20 +243,21 @@ struct PairTapRow
         for (int i = 0; i < dsp::blockLength; ++i)
         {
             const auto split = delay_detail::splitPair (delays[i], longest);
-            const auto copies = delay_detail::upperCopies (writes.start, buffer.length, _mm_set1_epi32 (i));
-            _mm_storel_epi64 (reinterpret_cast<__m128i*> (newer[i]), _mm_sub_epi32 (copies, split.whole));
+            const auto addresses = delay_detail::addressesBefore<sizeof (DoublePair)> (writes.upper + i, sizeof (double), split.whole);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (newer[i]), addresses);
             fraction[i] = split.fraction;
         }
     }
+
+    /** Reads sample i. */
+    DoublePair read (int i) const noexcept { return interpolateLanes (newer[i][0], newer[i][1], fraction[i]); }
 };
 
 /** Reads a frame at a tap, interpolating linearly from the newer frame towards the older. */
 template <typename Frame>
 inline Frame readTap (const DelayBuffer<Frame>& buffer, DelayTap tap) noexcept
 {
-    const auto& newer = buffer.storage[(size_t) tap.newer];
-    const auto& older = buffer.storage[(size_t) tap.newer - 1];
-    return newer + tap.fraction * (older - newer);
+    return interpolateFrames (buffer.storage.data() + tap.newer, tap.fraction);
 }
 
 /** Reads delaySamples behind the sample just written at writeIndex; a delay of 0 gives that
@@ -239,24 +267,9 @@ inline double readFractionalDelay (const DelayBuffer<double>& buffer, int writeI
     return readTap (buffer, locateDelay (buffer, writeIndex, delaySamples));
 }
 
-/** Interpolates lane 0 of a pair buffer at one newer frame and lane 1 at another, by the
-    older frames' shares in each lane. */
-inline DoublePair readPairFrames (const DelayBuffer<DoublePair>& buffer, int newer0, int newer1, DoublePair fraction) noexcept
-{
-    const auto* frames = buffer.storage.data();
-    const DoublePair newer { frames[newer0][0], frames[newer1][1] };
-    const DoublePair older { frames[newer0 - 1][0], frames[newer1 - 1][1] };
-    return newer + fraction * (older - newer);
-}
-
 /** Reads lane 0 of a pair buffer at one tap and lane 1 at another. */
 inline DoublePair readPairTaps (const DelayBuffer<DoublePair>& buffer, DelayTap lane0, DelayTap lane1) noexcept
 {
-    return readPairFrames (buffer, lane0.newer, lane1.newer, DoublePair { lane0.fraction, lane1.fraction });
-}
-
-/** Reads sample i of a planned block from a pair buffer. */
-inline DoublePair readPairTaps (const DelayBuffer<DoublePair>& buffer, const PairTapRow& row, int i) noexcept
-{
-    return readPairFrames (buffer, row.newer[i][0], row.newer[i][1], row.fraction[i]);
+    const auto* frames = buffer.storage.data();
+    return interpolateLanes (&frames[lane0.newer][0], &frames[lane1.newer][1], DoublePair { lane0.fraction, lane1.fraction });
 }

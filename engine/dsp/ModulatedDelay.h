@@ -121,7 +121,7 @@ struct ModulatedDelay
         for (int i = 0; i < dsp::blockLength; ++i)
         {
             writes.write (i, frames[i]);
-            frames[i] = readPairTaps (buffer, taps, i);
+            frames[i] = taps.read (i);
         }
 
         writeIndex = writes.finish (buffer);

@@ -75,7 +75,7 @@ struct SlapbackDsp
 
         const auto writesL = BlockWrites<double>::at (bufferL, writeIndexL);
         const auto writesR = BlockWrites<double>::at (bufferR, writeIndexR);
-        TapRow tapsL, tapsR;
+        TapRow<double> tapsL, tapsR;
         tapsL.follow (bufferL, writesL, delayL);
         tapsR.follow (bufferR, writesR, delayR);
         const auto isMono = mode == Mode::mono;
@@ -84,8 +84,8 @@ struct SlapbackDsp
         {
             writesL.write (i, frames[i][0]);
             writesR.write (i, frames[i][1]);
-            const auto echoL = readTap (bufferL, tapsL[i]);
-            const auto echoR = readTap (bufferR, tapsR[i]);
+            const auto echoL = tapsL.read (i);
+            const auto echoR = tapsR.read (i);
             frames[i] = addEcho (frames[i], a[i], echoL, echoR, isMono);
         }
 

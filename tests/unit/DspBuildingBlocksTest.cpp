@@ -123,7 +123,7 @@ TEST (ReadFractionalDelay, EveryFormFollowsTheFormulaExactly)
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = std::sin ((double) i * 0.37) * 3.1;
 
-    const auto buffer = bufferOf (samples);
+    auto buffer = bufferOf (samples);
     const int length = buffer.length;
     ASSERT_EQ (length, 97);
 
@@ -141,9 +141,8 @@ TEST (ReadFractionalDelay, EveryFormFollowsTheFormulaExactly)
             delays[i] = 0.731 * ((w + 6 * i) % 131); // up to 95.03 of at most 96
 
         // A row planned at w reads sample i at write position w + i.
-        auto unchanged = buffer;
-        const auto writes = BlockWrites<double>::at (unchanged, w);
-        TapRow row;
+        const auto writes = BlockWrites<double>::at (buffer, w);
+        TapRow<double> row;
         row.plan (buffer, writes, delays);
 
         DoublePair pairDelays[dsp::blockLength];
@@ -154,7 +153,7 @@ TEST (ReadFractionalDelay, EveryFormFollowsTheFormulaExactly)
         pairRow.plan (stereo, BlockWrites<DoublePair>::at (stereo, w), pairDelays);
 
         // A held delay plans what 16 equal delays plan.
-        TapRow held, equal;
+        TapRow<double> held, equal;
         held.hold (buffer, writes, delays[3]);
         const std::vector<double> sameDelays (dsp::blockLength, delays[3]);
         equal.plan (buffer, writes, sameDelays.data());
@@ -176,13 +175,13 @@ TEST (ReadFractionalDelay, EveryFormFollowsTheFormulaExactly)
             const auto expected = samples[(size_t) j] + f * (samples[(size_t) k] - samples[(size_t) j]);
 
             EXPECT_EQ (readFractionalDelay (buffer, at, delay), expected);
-            EXPECT_EQ (readTap (buffer, row[i]), expected);
+            EXPECT_EQ (row.read (i), expected);
 
             const auto pair = readPairTaps (stereo, locateDelay (stereo, at, delay), locateDelay (stereo, at, 0.0));
             EXPECT_EQ (pair[0], expected);
             EXPECT_EQ (pair[1], -samples[(size_t) at]);
-            EXPECT_EQ (readPairTaps (stereo, pairRow, i)[0], pair[0]);
-            EXPECT_EQ (readPairTaps (stereo, pairRow, i)[1], pair[1]);
+            EXPECT_EQ (pairRow.read (i)[0], pair[0]);
+            EXPECT_EQ (pairRow.read (i)[1], pair[1]);
         }
     }
 }
@@ -216,7 +215,7 @@ TEST (BlockWrites, BlocksReadWhatSingleSamplesRead)
             const auto writes = BlockWrites<DoublePair>::at (blocks, blockIndex);
             PairTapRow pairTaps;
             pairTaps.plan (blocks, writes, delays);
-            TapRow taps;
+            TapRow<DoublePair> taps;
             double laneZero[dsp::blockLength];
             for (int i = 0; i < dsp::blockLength; ++i)
                 laneZero[i] = delays[i][0];
@@ -229,10 +228,10 @@ TEST (BlockWrites, BlocksReadWhatSingleSamplesRead)
 
                 const auto tap0 = locateDelay (samples, sampleIndex, delays[i][0]);
                 const auto expected = readPairTaps (samples, tap0, locateDelay (samples, sampleIndex, delays[i][1]));
-                const auto read = readPairTaps (blocks, pairTaps, i);
+                const auto read = pairTaps.read (i);
                 ASSERT_EQ (read[0], expected[0]) << "length " << length << ", block " << block << ", sample " << i;
                 ASSERT_EQ (read[1], expected[1]) << "length " << length << ", block " << block << ", sample " << i;
-                ASSERT_EQ (readTap (blocks, taps[i])[0], readTap (samples, tap0)[0]);
+                ASSERT_EQ (taps.read (i)[0], readTap (samples, tap0)[0]);
 
                 sampleIndex = samples.next (sampleIndex);
             }
