@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <emmintrin.h> // SSE2, part of every x86-64 processor
@@ -199,14 +200,22 @@ struct TapRow
     void hold (const DelayBuffer<Frame>& buffer, const BlockWrites<Frame>& writes, double delay) noexcept
     {
         const auto split = delay_detail::splitPair (_mm_set1_pd (delay), _mm_set1_pd (buffer.longest));
-        const auto* first = writes.upper - _mm_cvtsi128_si32 (split.whole);
+        const auto first = reinterpret_cast<std::intptr_t> (writes.upper - _mm_cvtsi128_si32 (split.whole));
         const auto share = _mm_cvtsd_f64 (split.fraction);
 
-        for (int i = 0; i < dsp::blockLength; ++i)
+        // Four addresses at a time (the compiler splits them where vectors are narrower).
+        using Addresses = std::intptr_t __attribute__ ((vector_size (4 * sizeof (std::intptr_t))));
+        constexpr std::intptr_t frame = sizeof (Frame);
+        auto addresses = Addresses { first, first + frame, first + 2 * frame, first + 3 * frame };
+
+        for (int i = 0; i < dsp::blockLength; i += 4)
         {
-            newer[i] = first + i;
-            fraction[i] = share;
+            std::memcpy (newer + i, &addresses, sizeof addresses);
+            addresses += 4 * frame;
         }
+
+        for (int i = 0; i < dsp::blockLength; ++i)
+            fraction[i] = share;
     }
 
     /** Plans the next 16 values of a delay ramp; a resting ramp is split once. */
