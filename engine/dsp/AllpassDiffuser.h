@@ -40,7 +40,7 @@ struct AllpassDiffuser
         delay.setTarget (delayMs * 0.001 * sampleRate, dsp::moduleRampSeconds);
     }
 
-    /** The coefficients, write positions and taps of a block, planned ahead. */
+    /** The coefficients, writes and taps of a block, planned ahead. */
     struct BlockPlan
     {
         double gains[dsp::blockLength];
