@@ -75,6 +75,19 @@ inline SplitPair splitPair (__m128d delays, __m128d longest) noexcept
     const auto whole = _mm_cvttpd_epi32 (clamped);
     return { whole, _mm_sub_pd (clamped, _mm_cvtepi32_pd (whole)) };
 }
+
+/** The addresses `whole` frames (of frameBytes each; lanes 0 and 1) before lane0 and before
+    lane0 + lane1Offset bytes. */
+template <std::size_t frameBytes>
+inline __m128i addressesBefore (const void* lane0, long long lane1Offset, __m128i whole) noexcept
+{
+    constexpr int shift = __builtin_ctz (frameBytes);
+    static_assert (frameBytes == std::size_t { 1 } << shift, "frames of a power of two bytes");
+
+    const auto steps = _mm_slli_epi64 (_mm_unpacklo_epi32 (whole, _mm_setzero_si128()), shift); // whole >= 0
+    const auto starts = _mm_add_epi64 (_mm_set1_epi64x (reinterpret_cast<std::intptr_t> (lane0)), _mm_set_epi64x (lane1Offset, 0));
+    return _mm_sub_epi64 (starts, steps);
+}
 } // namespace delay_detail
 
 /** The tap delaySamples behind the frame just written at writeIndex. The delay is kept within
@@ -157,21 +170,6 @@ inline DoublePair interpolateLanes (const double* lane0, const double* lane1, Do
     return newer + fraction * (older - newer);
 }
 
-namespace delay_detail
-{
-/** The addresses `whole` frames (of frameBytes each; lanes 0 and 1) before lane0 and before
-    lane0 + lane1Offset bytes. */
-template <std::size_t frameBytes>
-inline __m128i addressesBefore (const void* lane0, long long lane1Offset, __m128i whole) noexcept
-{
-    constexpr int shift = __builtin_ctz (frameBytes);
-    static_assert (frameBytes == std::size_t { 1 } << shift, "frames of a power of two bytes");
-
-    const auto steps = _mm_slli_epi64 (_mm_unpacklo_epi32 (whole, _mm_setzero_si128()), shift); // whole >= 0
-    const auto starts = _mm_add_epi64 (_mm_set1_epi64x (reinterpret_cast<std::intptr_t> (lane0)), _mm_set_epi64x (lane1Offset, 0));
-    return _mm_sub_epi64 (starts, steps);
-}
-} // namespace delay_detail
 
 /** Where the 16 samples of a block read, one delay per sample, planned at the block's start:
     the address of each sample's newer frame and the older frame's share, so that the sample

@@ -50,7 +50,7 @@ struct RampedFilter
         if (firstOrder)
         {
             for (std::size_t i = 0; i < Count; ++i)
-                out[i] = firstOrderStep (i, in[i], c0, c1, d1);
+                out[i] = firstOrderStep (z1[i], in[i], c0, c1, d1);
         }
         else
         {
@@ -76,8 +76,8 @@ struct RampedFilter
         a1.nextBlock (rows.d1);
     }
 
-    /** One first-order step on memory z, for a caller that keeps the memory in a local while
-        a block runs. */
+    /** One first-order step on memory z (z1[i] here, or a local copy of it while a block
+        runs). */
     static inline Value firstOrderStep (Value& z, Value x, double c0, double c1, double d1) noexcept
     {
         const Value y = c0 * x + z;
@@ -96,7 +96,7 @@ struct RampedFilter
         if (firstOrder)
         {
             for (int n = 0; n < dsp::blockLength; ++n)
-                samples[n] = firstOrderStep (0, samples[n], rows.c0[n], rows.c1[n], rows.d1[n]);
+                samples[n] = firstOrderStep (z1[0], samples[n], rows.c0[n], rows.c1[n], rows.d1[n]);
         }
         else
         {
@@ -110,11 +110,6 @@ struct RampedFilter
     }
 
 private:
-    inline Value firstOrderStep (std::size_t i, Value x, double c0, double c1, double d1) noexcept
-    {
-        return firstOrderStep (z1[i], x, c0, c1, d1);
-    }
-
     inline Value secondOrderStep (std::size_t i, Value x, double c0, double c1, double c2, double d1, double d2) noexcept
     {
         const Value y = c0 * x + z1[i];
