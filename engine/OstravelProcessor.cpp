@@ -1,6 +1,6 @@
 #include "OstravelProcessor.h"
 
-#include "framework/StereoBufferHelpers.h"
+#include "framework/processor/StereoBufferHelpers.h"
 
 #include <cmath>
 

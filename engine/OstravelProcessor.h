@@ -5,10 +5,10 @@
 #include "ProductInfo.h"
 #include "dsp/DspEngine.h"
 #include "dsp/LinearSmoother.h"
-#include "framework/PluginSettings.h"
-#include "framework/SharedData.h"
-#include "framework/TorselLookAndFeel.h"
-#include "framework/TorselProcessor.h"
+#include "framework/settings/PluginSettings.h"
+#include "framework/images/SharedData.h"
+#include "framework/ui/TorselLookAndFeel.h"
+#include "framework/processor/TorselProcessor.h"
 
 #include <array>
 #include <atomic>

@@ -1,5 +1,5 @@
 #include "BinaryData.h"
-#include "framework/SharedData.h"
+#include "framework/images/SharedData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

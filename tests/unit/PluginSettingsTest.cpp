@@ -1,6 +1,6 @@
 #include "support/DataFolderSandbox.h"
 
-#include "framework/PluginSettings.h"
+#include "framework/settings/PluginSettings.h"
 
 #include <gtest/gtest.h>
 

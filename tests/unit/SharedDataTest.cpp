@@ -3,7 +3,7 @@
 
 #include "BinaryData.h"
 #include "engine/OstravelProcessor.h"
-#include "framework/SharedData.h"
+#include "framework/images/SharedData.h"
 
 #include <gtest/gtest.h>
 

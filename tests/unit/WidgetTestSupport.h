@@ -2,10 +2,10 @@
 
 #include "BinaryData.h"
 #include "engine/OstravelProcessor.h"
-#include "framework/TorselButton.h"
-#include "framework/TorselKnob.h"
-#include "framework/TorselKnobDisplays.h"
-#include "framework/TorselLookAndFeel.h"
+#include "framework/ui/TorselButton.h"
+#include "framework/ui/TorselKnob.h"
+#include "framework/ui/TorselKnobDisplays.h"
+#include "framework/ui/TorselLookAndFeel.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "editor/AboutWindow.h"
+#include "editor/panels/CorrelationBarComponent.h"
+#include "editor/panels/Indicator.h"
+#include "editor/panels/ModulePanels.h"
+#include "framework/notifications/NotificationWindow.h"
+#include "framework/settings/PluginSettings.h"
+#include "framework/ui/ComboboxSubmenu.h"
+#include "framework/ui/LoadingOverlay.h"
+#include "framework/ui/TorselButton.h"
+#include "framework/ui/TorselKnob.h"
+#include "framework/ui/TorselTopBox.h"
+#include "framework/ui/TorselTopNotificationAmount.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include <array>
+#include <memory>
+
+class OstravelEditor;
+class OstravelProcessor;
+
+/** The editor's content: always 900 x 445 logical pixels (the editor scales it). It owns every
+    widget: the top bar, the six module panels, the master column and the overlays.
+
+    The class spans several files named after what they hold: construction and the top bar
+    (OstravelPluginWindow.cpp), the module and master area with its layout
+    (OstravelPluginWindowModules.cpp), synchronisation with the processor and the lock list
+    (OstravelPluginWindowSync.cpp), the options menu and graphics rebuild
+    (OstravelPluginWindowOptions.cpp) and the top-bar actions (OstravelPluginWindowActions.cpp). */
+class OstravelPluginWindow : public juce::Component,
+                             public juce::Slider::Listener,
+                             public juce::ChangeListener,
+                             public juce::Button::Listener,
+                             public juce::ActionListener,
+                             public juce::MultiTimer,
+                             public juce::OpenGLRenderer
+{
+public:
+    OstravelPluginWindow (OstravelProcessor& processorToUse, OstravelEditor& editorToUse);
+    ~OstravelPluginWindow() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override {}
+    void paint (juce::Graphics&) override;
+
+    void newOpenGLContextCreated() override {}
+    void openGLContextClosing() override {}
+    void renderOpenGL() override {}
+
+    void timerCallback (int timerID) override;
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+    void buttonClicked (juce::Button*) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void actionListenerCallback (const juce::String& message) override;
+
+    /** Decodes the sixteen top-bar button images (two per button); once, at construction. */
+    void loadTopBarImages();
+
+    /** (Re)builds the whole top bar and the links menu; running it again leaves one set. */
+    void initTopBar();
+
+    /** Places and builds the six module panels and the master column below the top bar. */
+    void initModulesAndMaster();
+
+    /** Moves every panel not being dragged to its slot over durationMs, rebuilds moduleOrder
+        from the panels' slots and, when asked, hands the order to the processor. */
+    void layoutModules (bool writeToProcessor, int durationMs);
+
+    /** Clears and refills the options menu from the current settings. */
+    void initMorePopupMenu();
+
+    /** Re-tints the shared images with the processor's brightness and contrast, then rebuilds
+        the top bar and the module and master area. */
+    void updateGraphics();
+
+    /** Rebuilds the processor's parameter-lock list from the controls' lock flags. */
+    void updateParameterLockList();
+
+    /** The six panels in member order: Contour, Vibe, Slapback, Ambience, Ensemble, Stereo. */
+    std::array<Module*, 6> getModules() noexcept;
+
+    juce::PopupMenu linksMenu;
+    juce::PopupMenu moreMenu;
+    torsel::LoadingOverlay loadingOverlay;
+    ContourModule contourModule;
+    VibeModule vibeModule;
+    SlapbackModule slapbackModule;
+    AmbienceModule ambienceModule;
+    EnsembleModule ensembleModule;
+    StereoModule stereoModule;
+    Indicator indicator;
+    int slotX[7] = { 31, 151, 271, 391, 511, 631, 751 };
+    int moduleOrder[6] = { 0, 1, 2, 3, 4, 5 };
+    AboutWindow aboutWindow;
+    torsel::NotificationWindow notificationWindow { 300 };
+    juce::ImageComponent backgroundImage { {} };
+    std::array<juce::Image, 16> topBarImages;
+    juce::Label pluginNameLabel { {}, {} };
+    std::unique_ptr<juce::Drawable> logo;
+    torsel::TorselTopBox presetTopBox;
+    torsel::TorselTopBox rightTopBox;
+    torsel::TorselTopNotificationAmount notificationBadge;
+    torsel::ComboboxSubmenu presetBox;
+    torsel::TorselButton logoButton;
+    torsel::TorselButton prevButton;
+    torsel::TorselButton nextButton;
+    torsel::TorselButton saveButton;
+    torsel::TorselButton deleteButton;
+    torsel::TorselButton randomButton;
+    torsel::TorselButton notificationsButton;
+    torsel::TorselButton optionsButton;
+    torsel::TorselButton bypassButton;
+    juce::Array<torsel::TorselKnob*> knobs;
+    torsel::TorselKnob gainKnob { {} };
+    torsel::TorselKnob mixKnob { {} };
+    juce::Array<torsel::TorselButton*> buttons;
+    juce::OwnedArray<juce::Label> titleLabels;
+    juce::OwnedArray<juce::Label> nameLabels;
+    juce::OwnedArray<juce::Label> switchLabels;
+    juce::OwnedArray<juce::Label> rangeLabels;
+    juce::Label* correlationLabel = nullptr;
+    CorrelationBarComponent correlationBar;
+    juce::Random random;
+    torsel::PluginSettings settings;
+    OstravelProcessor& processor;
+    OstravelEditor& editor;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::OpenGLContext openGLContext;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstravelPluginWindow)
+};

@@ -1,0 +1,7 @@
+#include "OstravelPluginWindow.h"
+
+#include "engine/OstravelProcessor.h"
+
+void OstravelPluginWindow::initMorePopupMenu() {}
+
+void OstravelPluginWindow::updateGraphics() {}
