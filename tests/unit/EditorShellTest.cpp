@@ -165,4 +165,101 @@ TEST_F (EditorShell, OpeningWritesAllSixSettingsOnceAfterTheDelay)
     pumpMessages (2000);
     EXPECT_FALSE (settingsWritten());
 }
+
+TEST_F (EditorShell, AResizeInsideTheCountdownDoesNotPostponeTheWrite)
+{
+    auto& opened = openEditor();
+    pumpMessages (1000);
+    opened.setSize (1125, 556);
+
+    // A restarted countdown would write 1.5 s after this resize.
+    ASSERT_TRUE (pumpUntil ([this] { return settingsWritten(); }, 900));
+    EXPECT_EQ (writtenSettings()->getDoubleAttribute ("WindowSize"), 1.25);
+
+    forgetWrite();
+    opened.setSize (675, 333);
+    pumpMessages (1200);
+    EXPECT_FALSE (settingsWritten());
+    ASSERT_TRUE (pumpUntil ([this] { return settingsWritten(); }, 1000));
+    EXPECT_EQ (writtenSettings()->getDoubleAttribute ("WindowSize"), 0.75);
+}
+
+TEST_F (EditorShell, ClosingInsideTheCountdownWritesNothingAndTheNextOpeningKeepsTheSize)
+{
+    openEditor().setSize (1125, 556);
+    pumpMessages (500);
+    closeEditor();
+    pumpMessages (1500);
+    EXPECT_FALSE (settingsWritten());
+    EXPECT_EQ (processor->windowScale, 1.25);
+
+    auto& reopened = openEditor();
+    EXPECT_EQ (reopened.getWidth(), 1125);
+    EXPECT_EQ (reopened.getHeight(), 556);
+    ASSERT_TRUE (pumpUntil ([this] { return settingsWritten(); }, 2000));
+    EXPECT_EQ (writtenSettings()->getDoubleAttribute ("WindowSize"), 1.25);
+}
+
+/** The editor in a window of its own on the X display, clicked through the X server. */
+class EditorOnScreen : public EditorShell
+{
+protected:
+    static constexpr int left = 60, top = 50;
+
+    OstravelEditor& showEditor (int width, int height)
+    {
+        auto& opened = openEditor();
+        opened.setSize (width, height);
+        opened.setTopLeftPosition (left, top);
+        opened.addToDesktop (0);
+        opened.setVisible (true);
+        pumpUntil ([&opened] { return opened.isShowing(); }, 2000);
+        pumpMessages (300);
+        return opened;
+    }
+
+    /** Clicks with the left button at a point of the editor, `clicks` times in quick succession. */
+    void click (juce::Point<int> point, int clicks)
+    {
+        const auto screen = editor->localPointToGlobal (point);
+        const auto command = "xdotool mousemove " + juce::String (screen.x) + " " + juce::String (screen.y)
+                           + " click --repeat " + juce::String (clicks) + " --delay 60 1";
+        ASSERT_EQ (std::system (command.toRawUTF8()), 0);
+    }
+
+    juce::Point<int> corner() const { return { editor->getWidth() - 6, editor->getHeight() - 6 }; }
+
+    void TearDown() override
+    {
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+    }
+};
+
+TEST_F (EditorOnScreen, ADoubleClickOnTheCornerResetsTheSizeAndWritesOnce)
+{
+    auto& opened = showEditor (1350, 667);
+    click (corner(), 2);
+
+    ASSERT_TRUE (pumpUntil ([this] { return settingsWritten(); }, 600)); // long before 1.5 s
+    EXPECT_EQ (opened.getWidth(), 900);
+    EXPECT_EQ (opened.getHeight(), 445);
+    EXPECT_EQ (processor->windowScale, 1.0);
+    EXPECT_EQ (writtenSettings()->getDoubleAttribute ("WindowSize"), 1.0);
+
+    forgetWrite();
+    pumpMessages (2000);
+    EXPECT_FALSE (settingsWritten());
+}
+
+TEST_F (EditorOnScreen, SingleClicksOnTheCornerOrElsewhereKeepTheSize)
+{
+    auto& opened = showEditor (1350, 667);
+    click (corner(), 1);
+    click ({ 600, 300 }, 2);
+    pumpMessages (400);
+
+    EXPECT_EQ (opened.getWidth(), 1350);
+    EXPECT_EQ (processor->windowScale, 1.5);
+}
 } // namespace
