@@ -66,7 +66,6 @@ OstravelPluginWindow::OstravelPluginWindow (OstravelProcessor& processorToUse, O
 {
     indicator.setBufferedToImage (true);
     indicator.setInterceptsMouseClicks (false, false);
-    backgroundImage.setName ({});
 
     setSize (OstravelEditor::baseWidth, OstravelEditor::baseHeight);
     setOpaque (true);
