@@ -80,9 +80,7 @@ OstravelPluginWindow::OstravelPluginWindow (OstravelProcessor& processorToUse, O
 
     startTimer (0, processor.guiTimerInterval);
 
-    for (juce::Component* overlay : { static_cast<juce::Component*> (&aboutWindow),
-                                      static_cast<juce::Component*> (&notificationWindow),
-                                      static_cast<juce::Component*> (&loadingOverlay) })
+    for (auto* overlay : std::initializer_list<juce::Component*> { &aboutWindow, &notificationWindow, &loadingOverlay })
     {
         addChildComponent (*overlay);
         overlay->setBounds (getLocalBounds());
