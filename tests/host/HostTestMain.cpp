@@ -7,7 +7,7 @@
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
-    const testing_data::ScopedDataFolder sandbox;
+    const testing_data::ScopedOfflineDataFolder sandbox;
     const juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }
