@@ -1,5 +1,7 @@
 #include "NotificationFeed.h"
 
+#include "framework/io/OuterXmlElement.h"
+
 namespace torsel::NotificationFeed
 {
 namespace
@@ -14,11 +16,7 @@ juce::StringArray versionParts (const juce::String& version)
 
 std::optional<Entry> read (const juce::String& document)
 {
-    // A document type declaration could define entities that expand without bound.
-    if (document.getNumBytesAsUTF8() > maxDocumentBytes || document.containsIgnoreCase ("<!DOCTYPE"))
-        return {};
-
-    const auto root = juce::XmlDocument (document).getDocumentElement (true);
+    const auto root = parseOuterXmlElement (document, maxDocumentBytes);
 
     if (root == nullptr || ! root->hasTagName (rootTag) || ! root->hasAttribute (versionAttribute))
         return {};

@@ -18,6 +18,16 @@ std::string feed (const std::string& version, const std::string& id = "v-next!",
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ombrique-news latest=\"" + version + "\" id=\"" + id + "\"" + extra + "/>\n";
 }
 
+std::string repeated (const std::string& text, int count)
+{
+    std::string result;
+
+    for (int i = 0; i < count; ++i)
+        result += text;
+
+    return result;
+}
+
 class NotificationService : public testing::Test
 {
 protected:
@@ -96,6 +106,7 @@ TEST (NotificationFeedDocument, IsReadOnlyWithItsRootTagAndAVersion)
         { "not xml at all", false },
         { "<!DOCTYPE x [<!ENTITY a \"aaaa\">]><ombrique-news latest=\"&a;\"/>", false },
         { "<ombrique-news latest=\"1.4.0\">" + std::string (70000, ' ') + "</ombrique-news>", false },
+        { "<ombrique-news latest=\"1.4.0\">" + repeated ("<a>", 20000) + "</ombrique-news>", true }, // never parsed deep
     };
 
     for (const auto& [document, isFeed] : cases)
