@@ -1,3 +1,4 @@
+#include "support/DataFolderSandbox.h"
 #include "support/MessagePump.h"
 
 #include "editor/OstravelEditor.h"
@@ -57,6 +58,7 @@ protected:
         return contents;
     }
 
+    testing_data::ScopedDataFolder sandbox;
     OstravelProcessor processor;
     std::unique_ptr<OstravelEditor> editor;
     OstravelPluginWindow& window;
@@ -151,6 +153,22 @@ TEST_F (PluginWindow, BuildingTheTopBarAgainLeavesOneSetOfEverything)
     EXPECT_EQ (menu.separators, 1);
     EXPECT_FALSE (window.bypassButton.lockIcon.isVisible());
     EXPECT_EQ (window.prevButton.getBounds(), juce::Rectangle<int> (301, 10, 21, 12));
+}
+
+TEST_F (PluginWindow, TheBadgeShowsTheCountReadWhenTheTopBarWasBuilt)
+{
+    EXPECT_EQ (window.notificationBadge.count, 0);
+
+    // A newer version arrives while the editor is open.
+    juce::File (processor.settings.getNotificationCacheFile())
+        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ombrique-news latest=\"9.0.0\" id=\"next!\"/>\n");
+    processor.notifications.parseFeed();
+    ASSERT_EQ (processor.notifications.getNumNewNotifications(), 1);
+    pumpMessages (100);
+    EXPECT_EQ (window.notificationBadge.count, 0);
+
+    window.initTopBar();
+    EXPECT_EQ (window.notificationBadge.count, 1);
 }
 
 TEST_F (PluginWindow, OverlaysStartHiddenOverTheWholeWindowWithTheLoadingOverlayOnTop)
