@@ -2,6 +2,7 @@
 
 #include "framework/io/ExternalOpen.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <set>
