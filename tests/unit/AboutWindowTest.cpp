@@ -85,7 +85,7 @@ protected:
 
     const juce::Point<int> logoBand { 450, 80 };
     const juce::Point<int> bubbleCentre { 450, 142 };
-    const juce::Point<int> credits { 450, 300 };
+    const juce::Point<int> credits { 450, 290 }; // on a name label
 
     torsel::TorselLookAndFeel lookAndFeel;
     TestWindow window { lookAndFeel, 900, 445 };
@@ -132,8 +132,9 @@ TEST_F (AboutWindowTest, FirstClickOffTheLogoBandClosesAndBandClicksNeverDo)
         { { 330, 80 }, false, "left end of the band" },
         { { 570, 80 }, false, "right end of the band" },
         { { 571, 80 }, true, "right of the band" },
-        { { 450, 142 }, true, "where the hidden bubble would be" },
-        { { 450, 300 }, true, "the credits" },
+        { { 450, 142 }, true, "the version line, under the hidden bubble" },
+        { { 450, 290 }, true, "a credited name" },
+        { { 450, 310 }, true, "a credited role" },
         { { 60, 400 }, true, "outside the panel" },
     };
 
@@ -141,11 +142,10 @@ TEST_F (AboutWindowTest, FirstClickOffTheLogoBandClosesAndBandClicksNeverDo)
     {
         showAndSettle (1);
         click (c.position);
-        settle();
-        EXPECT_EQ (! about.isVisible(), c.closes) << c.where;
+        EXPECT_EQ (! about.isVisible(), c.closes) << c.where; // the fade runs on a snapshot
 
         if (c.closes)
-            EXPECT_EQ (about.getAlpha(), 0.0f) << c.where;
+            EXPECT_TRUE (pumpUntil ([this] { return about.getAlpha() == 0.0f; }, 2000)) << c.where;
     }
 }
 
