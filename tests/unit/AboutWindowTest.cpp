@@ -252,6 +252,25 @@ TEST_F (AboutWindowTest, ReopeningHidesTheBubbleAndRestartsBothCounters)
     }
 }
 
+TEST_F (AboutWindowTest, DeletedWhileBothFadesRunLeavesNothingBehind)
+{
+    const auto childrenBefore = window.getNumChildComponents();
+    auto box = std::make_unique<AboutWindow>();
+    window.addChildComponent (*box);
+    box->setBounds (window.getLocalBounds());
+    box->show (1);
+    ASSERT_TRUE (pumpUntil ([&box] { return box->getAlpha() == 1.0f; }, 2000));
+
+    clickLogoBand (8);
+    pumpMessages (100);
+    click (credits); // the box fades out on a snapshot beside it
+    ASSERT_GT (window.getNumChildComponents(), childrenBefore + 1);
+
+    box.reset();
+    pumpMessages (400);
+    EXPECT_EQ (window.getNumChildComponents(), childrenBefore);
+}
+
 TEST_F (AboutWindowTest, RendersToAPngForALook)
 {
     juce::ImageComponent background;

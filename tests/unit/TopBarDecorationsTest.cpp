@@ -296,7 +296,9 @@ TEST_F (LoadingOverlayTest, DotsCycleThroughThreeAndBackToNone)
     }
 }
 
-TEST_F (LoadingOverlayTest, RendersToAPngForALook)
+// The boxes and the badge as the window colours them, then the overlay over them, written
+// as PNGs in the test folder for a look.
+TEST_F (LoadingOverlayTest, RendersToPngsForALook)
 {
     torsel::TorselLookAndFeel lookAndFeel;
     TestWindow window (lookAndFeel, 900, 445);
@@ -304,18 +306,38 @@ TEST_F (LoadingOverlayTest, RendersToAPngForALook)
     background.setImage (loadImage (BinaryData::background_png, BinaryData::background_pngSize));
     background.setBounds (window.getLocalBounds());
     window.addAndMakeVisible (background);
-    window.addAndMakeVisible (overlay);
-    overlay.timerCallback();
-    overlay.timerCallback();
 
-    for (const auto scale : { 1.0f, 2.0f })
+    torsel::TorselTopBox presetBox, rightBox;
+    torsel::TorselTopNotificationAmount badge;
+
+    for (auto* box : { &presetBox, &rightBox })
+    {
+        box->fillColour = juce::Colour (0xff232323);
+        box->outlineColour = juce::Colour (0xff0a0a0b);
+        box->lowerEdgeColour = juce::Colour (0xff333535).withAlpha (0.7f);
+        window.addAndMakeVisible (*box);
+    }
+
+    presetBox.setBounds (299, 9, 322, 29);
+    rightBox.setBounds (800, 9, 92, 29);
+    badge.setBounds (817, 10, 11, 16);
+    badge.count = 3;
+    window.addAndMakeVisible (badge);
+
+    const auto writePng = [&window] (const juce::String& name, float scale)
     {
         const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, scale);
-        const auto file = juce::File::getCurrentWorkingDirectory()
-                              .getChildFile ("loading-overlay-x" + juce::String ((int) scale) + ".png");
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name);
         file.deleteFile();
         juce::FileOutputStream out (file);
         ASSERT_TRUE (out.openedOk());
         EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
+    };
+
+    writePng ("top-bar-decorations-x2.png", 2.0f);
+    window.addAndMakeVisible (overlay);
+    overlay.timerCallback();
+    overlay.timerCallback();
+    writePng ("loading-overlay-x1.png", 1.0f);
+    writePng ("loading-overlay-x2.png", 2.0f);
 }
