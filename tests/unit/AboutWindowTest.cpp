@@ -77,6 +77,13 @@ protected:
         ASSERT_TRUE (pumpUntil ([this] { return about.getAlpha() == 1.0f; }, 2000));
     }
 
+    /** The bubble painted alone (JUCE's snapshot call is not const). */
+    juce::Image renderBubble()
+    {
+        auto& shown = const_cast<torsel::TorselBubble&> (bubble());
+        return shown.createComponentSnapshot (shown.getLocalBounds());
+    }
+
     bool bubbleShown() const { return bubble().isVisible() && bubble().getAlpha() > 0.0f; }
     const torsel::TorselBubble& bubble() const { return about.getBubble(); }
 
@@ -193,11 +200,7 @@ TEST_F (AboutWindowTest, FortyTwoBandClicksShowTheJokesInTurn)
         ASSERT_EQ (bubble().getText(), step->text) << "click " << clickNumber;
 
         if (step->fromClick == clickNumber)
-        {
-            auto& shown = const_cast<torsel::TorselBubble&> (bubble());
-            EXPECT_EQ (textLinesIn (shown.createComponentSnapshot (shown.getLocalBounds())), step->lines)
-                << step->text;
-        }
+            EXPECT_EQ (textLinesIn (renderBubble()), step->lines) << step->text;
     }
 
     // The band clicks never counted: the first other click closes.
