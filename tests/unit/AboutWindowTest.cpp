@@ -283,21 +283,11 @@ TEST_F (AboutWindowTest, RendersToAPngForALook)
     background.toBack();
 
     showAndSettle (1);
-    const auto writePng = [this] (const juce::String& name, float scale)
-    {
-        const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, scale);
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    };
-
-    writePng ("about-box-x1.png", 1.0f);
-    writePng ("about-box-x2.png", 2.0f);
+    EXPECT_TRUE (writeSnapshotPng (window, "about-box-x1.png"));
+    EXPECT_TRUE (writeSnapshotPng (window, "about-box-x2.png", 2.0f));
     clickLogoBand (6);
     settle();
-    writePng ("about-box-bubble-x1.png", 1.0f);
+    EXPECT_TRUE (writeSnapshotPng (window, "about-box-bubble-x1.png"));
 }
 
 //==============================================================================

@@ -324,20 +324,10 @@ TEST_F (LoadingOverlayTest, RendersToPngsForALook)
     badge.count = 3;
     window.addAndMakeVisible (badge);
 
-    const auto writePng = [&window] (const juce::String& name, float scale)
-    {
-        const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, scale);
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    };
-
-    writePng ("top-bar-decorations-x2.png", 2.0f);
+    EXPECT_TRUE (writeSnapshotPng (window, "top-bar-decorations-x2.png", 2.0f));
     window.addAndMakeVisible (overlay);
     overlay.timerCallback();
     overlay.timerCallback();
-    writePng ("loading-overlay-x1.png", 1.0f);
-    writePng ("loading-overlay-x2.png", 2.0f);
+    EXPECT_TRUE (writeSnapshotPng (window, "loading-overlay-x1.png"));
+    EXPECT_TRUE (writeSnapshotPng (window, "loading-overlay-x2.png", 2.0f));
 }
