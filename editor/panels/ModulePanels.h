@@ -3,46 +3,20 @@
 #include "Module.h"
 #include "engine/dsp/DspEngine.h"
 
-// One panel per module; each builds itself from its row of the panel table.
-
-class ContourModule : public Module
+/** A module panel that builds itself from its module's row of the panel table. */
+template <int moduleId>
+class ModulePanel : public Module
 {
 public:
     using Module::Module;
-    void initGUI() { buildFrom (PanelTable::rows[DspEngine::contourId]); }
+
+    /** Builds or rebuilds the panel; its size must be set first. */
+    void initGUI() { buildFrom (PanelTable::rows[(size_t) moduleId]); }
 };
 
-class VibeModule : public Module
-{
-public:
-    using Module::Module;
-    void initGUI() { buildFrom (PanelTable::rows[DspEngine::vibeId]); }
-};
-
-class SlapbackModule : public Module
-{
-public:
-    using Module::Module;
-    void initGUI() { buildFrom (PanelTable::rows[DspEngine::slapbackId]); }
-};
-
-class AmbienceModule : public Module
-{
-public:
-    using Module::Module;
-    void initGUI() { buildFrom (PanelTable::rows[DspEngine::ambienceId]); }
-};
-
-class EnsembleModule : public Module
-{
-public:
-    using Module::Module;
-    void initGUI() { buildFrom (PanelTable::rows[DspEngine::ensembleId]); }
-};
-
-class StereoModule : public Module
-{
-public:
-    using Module::Module;
-    void initGUI() { buildFrom (PanelTable::rows[DspEngine::stereoId]); }
-};
+class ContourModule : public ModulePanel<DspEngine::contourId> { public: using ModulePanel::ModulePanel; };
+class VibeModule : public ModulePanel<DspEngine::vibeId> { public: using ModulePanel::ModulePanel; };
+class SlapbackModule : public ModulePanel<DspEngine::slapbackId> { public: using ModulePanel::ModulePanel; };
+class AmbienceModule : public ModulePanel<DspEngine::ambienceId> { public: using ModulePanel::ModulePanel; };
+class EnsembleModule : public ModulePanel<DspEngine::ensembleId> { public: using ModulePanel::ModulePanel; };
+class StereoModule : public ModulePanel<DspEngine::stereoId> { public: using ModulePanel::ModulePanel; };
