@@ -66,11 +66,11 @@ void OstravelPluginWindow::initMasterColumn()
     const auto& filmstrip = processor.sharedData->knobBlack;
     const auto style = juce::Slider::RotaryHorizontalVerticalDrag;
 
-    knobs.add (&gainKnob);
+    knobs.addIfNotAlreadyThere (&gainKnob);
     addAndMakeVisible (gainKnob);
     gainKnob.init (processor.parameters[ParameterIndex::masterGain], filmstrip, framesPerKnob, 779, 69, style);
 
-    knobs.add (&mixKnob);
+    knobs.addIfNotAlreadyThere (&mixKnob);
     addAndMakeVisible (mixKnob);
     mixKnob.init (processor.parameters[ParameterIndex::masterMix], filmstrip, framesPerKnob,
                   gainKnob.getX(), gainKnob.getY() + 105, style);
