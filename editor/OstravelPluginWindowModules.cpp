@@ -118,17 +118,7 @@ void OstravelPluginWindow::createMasterLabels()
     add (rangeLabels, "0%", { mix.getX() - 12, mix.getBottom() - 10, 40, 20 });
     add (rangeLabels, "100%", { mix.getRight() - 25, mix.getBottom() - 10, 40, 20 });
 
-    using ControlStyle::LabelKind;
-    const std::pair<juce::OwnedArray<juce::Label>*, LabelKind> lists[] {
-        { &titleLabels, LabelKind::title },
-        { &nameLabels, LabelKind::name },
-        { &switchLabels, LabelKind::switchText },
-        { &rangeLabels, LabelKind::range },
-    };
-
-    for (const auto& [list, kind] : lists)
-        for (auto* label : *list)
-            ControlStyle::styleLabel (*label, *this, kind);
+    ControlStyle::styleLabelLists (*this, titleLabels, nameLabels, switchLabels, rangeLabels);
 
     correlationLabel->setVisible (processor.stereoCorrelationEnabled);
 }

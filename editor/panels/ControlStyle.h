@@ -19,6 +19,24 @@ juce::Font fontFor (LabelKind kind);
     the mouse. */
 void styleLabel (juce::Label& label, juce::Component& parent, LabelKind kind);
 
+/** Styles four label lists in the order title, name, switch texts, range texts, each in its
+    kind's font. */
+template <typename LabelType>
+void styleLabelLists (juce::Component& parent, juce::OwnedArray<LabelType>& titles, juce::OwnedArray<LabelType>& names,
+                      juce::OwnedArray<LabelType>& switchTexts, juce::OwnedArray<LabelType>& ranges)
+{
+    const std::pair<juce::OwnedArray<LabelType>*, LabelKind> lists[] {
+        { &titles, LabelKind::title },
+        { &names, LabelKind::name },
+        { &switchTexts, LabelKind::switchText },
+        { &ranges, LabelKind::range },
+    };
+
+    for (const auto& [list, kind] : lists)
+        for (auto* label : *list)
+            styleLabel (*label, parent, kind);
+}
+
 /** Switches a freshly initialised knob to the fading value bubble below it, draws its
     filmstrip at half size and puts its lock badge over its corner in the owner. */
 void decorateKnob (torsel::TorselKnob& knob, juce::Component& owner,

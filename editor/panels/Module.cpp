@@ -210,25 +210,11 @@ void Module::addChoiceLabels (juce::Rectangle<int> knobBounds, int parameterInde
 
 void Module::styleLabels()
 {
-    using ControlStyle::LabelKind;
+    ControlStyle::styleLabelLists (*this, titleLabels, nameLabels, switchLabels, rangeLabels);
 
-    const std::pair<juce::OwnedArray<TorselLabel>*, LabelKind> lists[] {
-        { &titleLabels, LabelKind::title },
-        { &nameLabels, LabelKind::name },
-        { &switchLabels, LabelKind::switchText },
-        { &rangeLabels, LabelKind::range },
-    };
-
-    for (const auto& [list, kind] : lists)
-    {
-        for (auto* label : *list)
-        {
-            ControlStyle::styleLabel (*label, *this, kind);
-
-            if (label->onClick)
-                label->setInterceptsMouseClicks (true, true);
-        }
-    }
+    for (auto* label : getLabels())
+        if (label->onClick)
+            label->setInterceptsMouseClicks (true, true);
 
     addChildComponent (disabledShade);
     disabledShade.setBounds (getLocalBounds());
