@@ -90,6 +90,10 @@ void OstravelPluginWindow::initMasterColumn()
     {
         button->addListeners (this, this);
         button->setImageScale (2);
+
+        // Locked for good (the bypass): laying it out again must not bring its badge back.
+        if (! button->lockEnabled)
+            button->lockIcon.setVisible (false);
     }
 }
 

@@ -38,6 +38,8 @@ TEST_F (MasterColumn, RebuildingLeavesOneSetOfLabelsAndKnobs)
 
     EXPECT_EQ (masterLabels(), before);
     EXPECT_EQ (window.knobs, (juce::Array<torsel::TorselKnob*> { &window.gainKnob, &window.mixKnob }));
+    EXPECT_EQ (window.buttons, juce::Array<torsel::TorselButton*> { &window.bypassButton });
+    EXPECT_FALSE (window.bypassButton.lockIcon.isVisible()) << "the bypass is locked for good and shows no badge";
 }
 
 TEST_F (MasterColumn, TheBarAndItsLabelShowExactlyWhileTheMeterIsOn)
