@@ -57,11 +57,6 @@ Module::Module (OstravelProcessor& processorToUse, OstravelPluginWindow& windowT
     startTimer (refreshMilliseconds);
 }
 
-Module::~Module()
-{
-    stopTimer();
-}
-
 void Module::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xffcbced4));

@@ -40,7 +40,7 @@ public:
     static constexpr int panelHeight = 398;
 
     Module (OstravelProcessor& processorToUse, OstravelPluginWindow& windowToUse);
-    ~Module() override;
+    ~Module() override = default;
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
