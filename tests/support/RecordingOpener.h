@@ -4,7 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace testsupport
+namespace testing_data
 {
 /** A stand-in xdg-open first on PATH that writes the arguments it got, one per line. */
 class RecordingOpener
@@ -40,4 +40,4 @@ private:
     const bool created = folder.createDirectory().wasOk();
     testing_data::ScopedEnvironmentVariable path;
 };
-} // namespace testsupport
+} // namespace testing_data

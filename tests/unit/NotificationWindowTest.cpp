@@ -203,7 +203,7 @@ TEST_F (NotificationWindowTest, OnlyRealLinksShowTheHandAndOpen)
     for (const auto& [link, opens] : cases)
     {
         SCOPED_TRACE (link);
-        testsupport::RecordingOpener opener;
+        testing_data::RecordingOpener opener;
         window.overlay.clearEntries();
         window.overlay.addEntry ("Title", "Message", link, "news");
         show();
