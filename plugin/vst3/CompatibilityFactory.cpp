@@ -84,8 +84,8 @@ private:
     std::atomic<uint32> references { 1 };
 };
 
-/** Tells hosts that the audio component stands in for nothing older than itself: its class
-    identifier already is the one derived from the plug-in code. */
+/** Tells hosts which older class the audio component replaces: a VST2 plug-in of the same
+    code and name, whose class identifier in VST3 hosts is the component's own. */
 class Compatibility final : public RefCounted<IPluginCompatibility>
 {
 public:
@@ -98,7 +98,7 @@ public:
         if (stream == nullptr)
             return kInvalidArgument;
 
-        const auto json = "[{\"New\":\"" + componentHex + "\",\"Old\":[]}]";
+        const auto json = "[{\"New\":\"" + componentHex + "\",\"Old\":[\"" + componentHex + "\"]}]";
         int32 written = 0;
         return stream->write ((void*) json.data(), (int32) json.size(), &written);
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 #include <plugin/vst3/PluginCompatibility.h>
 
 #include <dlfcn.h>
@@ -133,6 +135,33 @@ ModuleClasses readModuleClasses()
     return result;
 }
 
+bool isClassIdText (const juce::var& text)
+{
+    return text.isString() && text.toString().length() == 32 && text.toString().containsOnly ("0123456789ABCDEF");
+}
+
+/** What the SDK's reader takes: an array of objects, each with the new class id and a
+    non-empty array of old ones, all as 32 upper-case hexadecimal digits. The component
+    replaces a VST2 plug-in of its code, whose id in VST3 hosts is its own. */
+void expectCompatibilityAnswer (const std::string& json, const juce::String& componentId)
+{
+    const auto parsed = juce::JSON::parse (juce::String (json));
+    ASSERT_TRUE (parsed.isArray()) << json;
+    ASSERT_EQ (parsed.size(), 1) << json;
+
+    const auto& entry = parsed[0];
+    EXPECT_EQ (entry["New"].toString(), componentId) << json;
+
+    const auto& old = entry["Old"];
+    ASSERT_TRUE (old.isArray()) << json;
+    ASSERT_GE (old.size(), 1) << "the SDK refuses an empty list of old ids: " << json;
+
+    for (int i = 0; i < old.size(); ++i)
+        EXPECT_TRUE (isClassIdText (old[i])) << json;
+
+    EXPECT_TRUE (old.getArray()->contains (componentId)) << json;
+}
+
 const Steinberg::PClassInfo2* findClass (const ModuleClasses& module, const char* category)
 {
     for (const auto& c : module.classes)
@@ -189,7 +218,46 @@ TEST (Vst3Host, FactoryClassesCarryTheVst2DerivedIdentifiers)
         EXPECT_EQ (c.cardinality, Steinberg::PClassInfo::kManyInstances);
     }
 
-    EXPECT_EQ (module.compatibilityJson, "[{\"New\":\"5653544F73766C6F7374726176656C00\",\"Old\":[]}]");
+    expectCompatibilityAnswer (module.compatibilityJson, "5653544F73766C6F7374726176656C00");
+}
+
+TEST (Vst3Host, NamesItsOneProgram)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    // The program list as a host reads it from the component.
+    struct ProgramLister : juce::ExtensionsVisitor
+    {
+        juce::StringArray names;
+
+        void visitVST3Client (const VST3Client& client) override
+        {
+            Steinberg::Vst::IUnitInfo* units = nullptr;
+            auto* component = client.getIComponentPtr();
+
+            if (component == nullptr
+                || component->queryInterface (Steinberg::Vst::IUnitInfo::iid, (void**) &units) != Steinberg::kResultOk)
+                return;
+
+            Steinberg::Vst::ProgramListInfo list {};
+
+            if (units->getProgramListCount() == 1 && units->getProgramListInfo (0, list) == Steinberg::kResultOk)
+            {
+                for (Steinberg::int32 i = 0; i < list.programCount; ++i)
+                {
+                    Steinberg::Vst::String128 name {};
+                    units->getProgramName (list.id, i, name);
+                    names.add (juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) name)));
+                }
+            }
+
+            units->release();
+        }
+    } lister;
+
+    instance->getExtensions (lister);
+    EXPECT_EQ (lister.names, juce::StringArray ("Default"));
 }
 
 TEST (Vst3Host, PublishesTheParametersInIndexOrder)
