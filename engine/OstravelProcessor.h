@@ -27,6 +27,9 @@ public:
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
+    /** "Master Bypass": hosts wire their bypass button to it and so get the cross-fade. */
+    juce::AudioProcessorParameter* getBypassParameter() const override { return parameters[ParameterIndex::masterBypass]; }
+
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 

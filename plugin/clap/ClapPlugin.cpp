@@ -371,6 +371,11 @@ bool ClapPlugin::getParamInfo (uint32_t index, clap_param_info_t* info) const no
     *info = {};
     info->id = index; // a parameter's index is its id, stable across versions
     info->flags = parameter->isAutomatable() ? CLAP_PARAM_IS_AUTOMATABLE : 0;
+
+    // The host's bypass button then runs the processor's own click-free bypass.
+    if (parameter == processor->getBypassParameter())
+        info->flags |= CLAP_PARAM_IS_BYPASS | CLAP_PARAM_IS_STEPPED;
+
     info->cookie = nullptr;
     copyText (parameter->getName (CLAP_NAME_SIZE - 1), info->name);
     info->min_value = 0.0;

@@ -249,3 +249,51 @@ TEST (ClapProcess, RefusesToProcessWhileInactive)
     ostravel->deactivate();
     EXPECT_EQ (ostravel->process (call.call), CLAP_PROCESS_ERROR);
 }
+
+TEST (ClapProcess, HostBypassCrossFadesWithoutAStep)
+{
+    // The processed signal is silent (master gain at 0), so a hard switch would jump by the
+    // sine's full level. The bypass parameter switches on and off inside blocks.
+    auto ostravel = createOstravel();
+    ASSERT_TRUE (ostravel->activate (sampleRate, 1, blockSize));
+
+    float largestInputStep = 0.0f, largestOutputStep = 0.0f, lastIn = 0.0f, lastOut = 0.0f, loudest = 0.0f;
+    int frame = 0;
+
+    for (int block = 0; block < 12; ++block)
+    {
+        Channels io (2, blockSize);
+
+        for (auto& channel : io.data)
+            for (uint32_t i = 0; i < blockSize; ++i)
+                channel[i] = 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 440.0f * (float) (frame + (int) i) / (float) sampleRate);
+
+        std::vector<ParameterEvent> events;
+
+        if (block == 0)
+            events.push_back ({ CLAP_EVENT_PARAM_VALUE, masterGainId, 0.0, 0 });
+        if (block == 3)
+            events.push_back ({ CLAP_EVENT_PARAM_VALUE, masterBypassId, 1.0, 137 });
+        if (block == 7)
+            events.push_back ({ CLAP_EVENT_PARAM_VALUE, masterBypassId, 0.0, 401 });
+
+        const auto input = io.data[0];
+        ASSERT_EQ (ostravel->process (io, io, blockSize, events), CLAP_PROCESS_CONTINUE);
+
+        for (uint32_t i = 0; i < blockSize; ++i, ++frame)
+        {
+            if (frame > 0)
+            {
+                largestInputStep = std::max (largestInputStep, std::abs (input[i] - lastIn));
+                largestOutputStep = std::max (largestOutputStep, std::abs (io.data[0][i] - lastOut));
+            }
+
+            lastIn = input[i];
+            lastOut = io.data[0][i];
+            loudest = std::max (loudest, std::abs (lastOut));
+        }
+    }
+
+    EXPECT_GT (loudest, 0.45f); // the bypass did let the sine through
+    EXPECT_LE (largestOutputStep, largestInputStep * 1.01f);
+}

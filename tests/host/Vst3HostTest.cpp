@@ -325,3 +325,52 @@ TEST (Vst3Host, StateRoundTripsIntoAFreshInstance)
     for (int i = 0; i < 25; ++i)
         EXPECT_EQ (second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue()) << expectedNames[i];
 }
+
+TEST (Vst3Host, HostBypassIsMasterBypassAndCrossFades)
+{
+    auto instance = createInstance (48000.0, 256);
+    ASSERT_NE (instance, nullptr);
+
+    // No parameter of the wrapper's own besides the product's 25.
+    EXPECT_EQ (instance->getParameters().size(), 25);
+    auto* bypass = instance->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass->getName (100), "Master Bypass");
+
+    // The processed signal is silent, so a hard switch would jump by the sine's full level.
+    findParameter (*instance, "Master Gain")->setValueNotifyingHost (0.0f);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    float largestInputStep = 0.0f, largestOutputStep = 0.0f, lastIn = 0.0f, lastOut = 0.0f, loudest = 0.0f;
+    int frame = 0;
+
+    for (int block = 0; block < 16; ++block)
+    {
+        if (block == 4 || block == 10)
+            bypass->setValueNotifyingHost (block == 4 ? 1.0f : 0.0f);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (c, i, 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 440.0f * (float) (frame + i) / 48000.0f));
+
+        std::vector<float> input (buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+        instance->processBlock (buffer, midi);
+
+        for (int i = 0; i < 256; ++i, ++frame)
+        {
+            if (frame > 0)
+            {
+                largestInputStep = std::max (largestInputStep, std::abs (input[(size_t) i] - lastIn));
+                largestOutputStep = std::max (largestOutputStep, std::abs (buffer.getSample (0, i) - lastOut));
+            }
+
+            lastIn = input[(size_t) i];
+            lastOut = buffer.getSample (0, i);
+            loudest = std::max (loudest, std::abs (lastOut));
+        }
+    }
+
+    EXPECT_GT (loudest, 0.45f); // the bypass did let the sine through
+    EXPECT_LE (largestOutputStep, largestInputStep * 1.01f);
+}
