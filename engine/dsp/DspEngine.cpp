@@ -7,7 +7,7 @@ const ModulatedDelay::Shape DspEngine::vibeShape { 93.27191610920471, 0.09327191
 namespace
 {
 template <typename Module, typename... Args>
-std::unique_ptr<Module> buildModule (double sampleRate, const Args&... args)
+std::unique_ptr<Module> buildModule (double sampleRate, Args&... args)
 {
     auto module = std::make_unique<Module>();
     module->prepare (sampleRate, args...);
@@ -28,7 +28,7 @@ void DspEngine::prepare (float newSampleRate)
         return;
 
     sampleRate = rate;
-    ambience = buildModule<AmbienceDsp> (rate);
+    ambience = buildModule<AmbienceDsp> (rate, random);
     ensemble = buildModule<EnsembleDsp> (rate);
     contour = buildModule<ContourDsp> (rate);
     slapback = buildModule<SlapbackDsp> (rate);

@@ -17,6 +17,9 @@ struct DspEngine
     /** Module ids, as moduleOrder holds them. */
     enum ModuleId : int { contourId, vibeId, slapbackId, ambienceId, ensembleId, stereoId, numModules };
 
+    // The Ambience's random walks draw from it; it outlives every module built on it.
+    RandomSource random;
+
     std::unique_ptr<AmbienceDsp> ambience;
     std::unique_ptr<EnsembleDsp> ensemble;
     std::unique_ptr<ContourDsp> contour;

@@ -182,7 +182,6 @@ void expectTargetsSafe (DspEngine& engine, const std::string& context)
 TEST (ParameterMapping, HostValuesOutsideTheRangeKeepEveryTargetSafe)
 {
     const auto inf = std::numeric_limits<float>::infinity();
-    std::srand (4);
     OstravelProcessor processor;
     processor.prepareToPlay (44100.0, 512);
 
