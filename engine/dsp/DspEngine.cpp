@@ -80,8 +80,7 @@ void DspEngine::process (float* const* channels, int numSamples) noexcept
     }
 }
 
-// The order is read afresh for every run of blocks and every sample: the editor may reorder
-// meanwhile.
+// The processor hands a new order over at the start of a block, on this thread.
 template <typename Step>
 void DspEngine::runModulesInOrder (Step&& step) noexcept
 {

@@ -194,6 +194,8 @@ TEST (ParameterMapping, HostValuesOutsideTheRangeKeepEveryTargetSafe)
         for (const auto index : bypassParameter)
             processor.parameters[(size_t) index]->setValue (1.0f);
 
+        juce::AudioBuffer<float> none (2, 0); // the audio thread takes the values at a block's start
+        testing_audio::processWhole (processor, none);
         expectTargetsSafe (*processor.engine, "value " + std::to_string (value));
 
         auto buffer = testing_audio::noise (2, 8820, 0.5f);
