@@ -30,7 +30,8 @@ float storedParameterValue (const juce::XmlElement& xml, const FloatParameter& p
 
 std::unique_ptr<juce::XmlElement> OstravelProcessor::createStateXml()
 {
-    const juce::ScopedLock lock (getCallbackLock());
+    // The values and the order are atomic words: reading them needs no lock, so saving a
+    // state never holds up the audio thread.
     auto xml = std::make_unique<juce::XmlElement> (stateTag);
 
     for (auto* parameter : parameters)

@@ -136,6 +136,7 @@ bool ClapPlugin::activate (double sampleRate, uint32_t minFrames, uint32_t maxFr
         || maxFramesToUse == 0 || minFrames > maxFramesToUse)
         return false;
 
+    const juce::ScopedLock callbackLock (processor->getCallbackLock());
     preparedBlockSize = (int) std::min (maxFramesToUse, longestProcessorBlock);
     maxFrames = maxFramesToUse;
     processor->setRateAndBufferSizeDetails (sampleRate, preparedBlockSize);
@@ -178,11 +179,10 @@ clap_process_status ClapPlugin::process (const clap_process_t* clapProcess) noex
     const auto frames = p.frames_count;
     copyInputToOutput (p);
 
-    // Applying a state suspends processing and holds the callback lock; such a block is
-    // silent. Reading a state holds the lock only briefly, and rather than wait for it the
-    // block then runs without it.
-    const juce::ScopedTryLock stateLock (processor->getCallbackLock());
-    const auto runs = ! processor->isSuspended();
+    // A block runs only with the callback lock, which a state load and an activation hold
+    // while they work; without it, or while processing is suspended, the block is silent.
+    const juce::ScopedTryLock callbackLock (processor->getCallbackLock());
+    const auto runs = callbackLock.isLocked() && ! processor->isSuspended();
 
     uint32_t done = 0;
 

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
+#include <thread>
 
 using namespace clap_test;
 
@@ -296,4 +301,72 @@ TEST (ClapProcess, HostBypassCrossFadesWithoutAStep)
 
     EXPECT_GT (loudest, 0.45f); // the bypass did let the sine through
     EXPECT_LE (largestOutputStep, largestInputStep * 1.01f);
+}
+
+namespace
+{
+/** The chunk with its module order replaced. */
+std::vector<uint8_t> withModuleOrder (const std::vector<uint8_t>& chunk, const std::array<int, 6>& order)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.data(), (int) chunk.size());
+
+    for (int slot = 0; slot < 6; ++slot)
+        xml->setAttribute ("Module" + juce::String (slot), order[(size_t) slot]);
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    const auto* bytes = static_cast<const uint8_t*> (block.getData());
+    return { bytes, bytes + block.getSize() };
+}
+} // namespace
+
+// The host's main thread loads states with shuffled module orders while its audio thread
+// processes with parameter changes inside the blocks: every output sample stays finite.
+TEST (ClapProcess, StateLoadsWhileProcessingNeverMakeTheOutputNonFinite)
+{
+    auto ostravel = createOstravel();
+    ASSERT_TRUE (ostravel->activate (sampleRate, 1, blockSize));
+
+    std::vector<uint8_t> saved;
+    ASSERT_TRUE (ostravel->saveState (saved));
+
+    std::mt19937 random (3);
+    std::vector<std::vector<uint8_t>> states;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        std::array<int, 6> order { 0, 1, 2, 3, 4, 5 };
+        std::shuffle (order.begin(), order.end(), random);
+        states.push_back (withModuleOrder (saved, order));
+    }
+
+    std::atomic<bool> finished { false };
+    std::atomic<int> nonFinite { 0 };
+
+    std::thread audio ([&] {
+        std::mt19937 audioRandom (5);
+        std::uniform_real_distribution<double> unit (0.0, 1.0);
+
+        for (int block = 0; block < 2000; ++block)
+        {
+            auto io = noise (2, blockSize, block);
+            const std::vector<ParameterEvent> events { { CLAP_EVENT_PARAM_VALUE, (clap_id) (block % 22), unit (audioRandom), 100 },
+                                                       { CLAP_EVENT_PARAM_VALUE, (clap_id) ((block * 7) % 22), unit (audioRandom), 300 } };
+            ostravel->process (io, io, blockSize, events);
+
+            for (const auto& channel : io.data)
+                nonFinite += (int) std::count_if (channel.begin(), channel.end(), [] (float s) { return ! std::isfinite (s); });
+        }
+
+        finished = true;
+    });
+
+    int loads = 0;
+
+    while (! finished)
+        EXPECT_TRUE (ostravel->loadState (states[(size_t) loads++ % states.size()]));
+
+    audio.join();
+    EXPECT_EQ (nonFinite.load(), 0);
+    EXPECT_GT (loads, 8);
 }
