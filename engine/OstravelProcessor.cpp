@@ -74,8 +74,24 @@ void OstravelProcessor::takeParameterValue (int index, float value) noexcept
     }
 }
 
+void OstravelProcessor::reset()
+{
+    resetRequested = true;
+}
+
+void OstravelProcessor::clearSignalMemory() noexcept
+{
+    engine->clear();
+    masterGain.reset (sampleRate, 0.01);
+    masterMix.reset (sampleRate, 0.01);
+    resetCorrelation();
+}
+
 void OstravelProcessor::applyHandedOverChanges() noexcept
 {
+    if (resetRequested.exchange (false))
+        clearSignalMemory();
+
     const auto order = engineOrder.load();
     std::copy (order.begin(), order.end(), engine->moduleOrder);
 
@@ -124,6 +140,9 @@ void OstravelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     for (auto channel = juce::jmin (ins, 2); channel < outs; ++channel)
         buffer.clear (channel, 0, n);
+
+    // One bad block from the host must not stay in the filters and delay lines for ever.
+    torsel::silenceNonFinite (buffer, juce::jmin (ins, 2, buffer.getNumChannels()), n);
 
     // Shrinking to a host's shorter block keeps the allocation.
     for (auto* scratch : { &workBuffer, &dryBuffer })

@@ -27,6 +27,10 @@ public:
 
     void prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}
+
+    /** Clears every module's and the master section's signal memory, as hosts expect to recover
+        a plug-in; the audio thread does it at the start of its next block. */
+    void reset() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     /** "Master Bypass": hosts wire their bypass button to it and so get the cross-fade. */
@@ -93,6 +97,7 @@ private:
     void applyHandedOverChanges() noexcept;
 
     void mirrorModuleOrder();
+    void clearSignalMemory() noexcept;
 
     /** Brings moduleOrder up to date on the message thread after another thread changed the order. */
     struct ModuleOrderMirror final : juce::AsyncUpdater
@@ -105,6 +110,7 @@ private:
 
     ParameterChanges parameterChanges;
     ModuleOrderWord engineOrder;
+    std::atomic<bool> resetRequested { false };
     ModuleOrderMirror orderMirror { *this };
 
     /** The core on exactly two channels, in place: engine, gain, mix, clipper, meter, bypass. */

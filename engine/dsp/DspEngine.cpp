@@ -46,6 +46,12 @@ void DspEngine::reset()
     vibe->reset();
 }
 
+void DspEngine::clear()
+{
+    reset();
+    stereo->sideFilter.clearState();
+}
+
 void DspEngine::process (float* const* channels, int numSamples) noexcept
 {
     auto* left = channels[0];

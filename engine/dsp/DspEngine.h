@@ -50,6 +50,9 @@ struct DspEngine
     /** Returns every module to silence without rebuilding it. */
     void reset();
 
+    /** As reset, and the Stereo side filter's memory too: nothing of any earlier signal stays. */
+    void clear();
+
     /** Processes channels[0] (left) and channels[1] (right), numSamples each, in place. */
     void process (float* const* channels, int numSamples) noexcept;
 
