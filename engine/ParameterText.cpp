@@ -154,8 +154,11 @@ float masterGainForValue (float v) noexcept
     return (v - 0.71f) * 3.4482756f + 1.0f;
 }
 
-juce::String format (ValueTextKind kind, float v)
+juce::String format (ValueTextKind kind, float value)
 {
+    // A value outside 0..1 reads as the end it lies beyond (the DSP takes it so); NaN stays NaN.
+    const auto v = juce::jlimit (0.0f, 1.0f, value);
+
     switch (kind)
     {
         case ValueTextKind::decibels:     return withDecimals (12.0f * v * v, 1) + "dB";

@@ -56,7 +56,8 @@ uint32_t eventCount (const clap_input_events_t* in) noexcept
 bool isOwnState (const juce::MemoryBlock& block)
 {
     const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-    return xml != nullptr && xml->hasTagName (juce::String (ProductInfo::productIdentifier) + "_SETTINGS");
+    // Exactly our tag: the processor applies no other, so taking one would report a load that changed nothing.
+    return xml != nullptr && xml->getTagName() == juce::String (ProductInfo::productIdentifier) + "_SETTINGS";
 }
 
 template <size_t size>

@@ -130,6 +130,22 @@ TEST_F (ProcessorFixture, EveryTextReadsBackAsItself)
     }
 }
 
+TEST_F (ProcessorFixture, ValuesBeyondTheRangeReadAsTheEndTheyLieBeyond)
+{
+    const auto inf = std::numeric_limits<float>::infinity();
+
+    for (int index = 0; index < ParameterIndex::count; ++index)
+    {
+        auto& p = parameter (index);
+
+        for (const auto below : { -0.01f, -5.0f, -inf })
+            EXPECT_EQ (p.getText (below, 1024), p.getText (0.0f, 1024)) << p.getName (100) << " at " << below;
+
+        for (const auto above : { 1.01f, 7.0f, 1e30f, inf })
+            EXPECT_EQ (p.getText (above, 1024), p.getText (1.0f, 1024)) << p.getName (100) << " at " << above;
+    }
+}
+
 TEST_F (ProcessorFixture, GainTextsOfZeroDecibelsAndAboveReadBackToTheirValue)
 {
     auto& gain = parameter (ParameterIndex::masterGain);
