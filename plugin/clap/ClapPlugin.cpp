@@ -4,6 +4,7 @@
 #include "ClapStreams.h"
 #include "JuceLifetime.h"
 #include "engine/ProductInfo.h"
+#include "engine/SampleRateRange.h"
 
 #include <algorithm>
 #include <array>
@@ -31,7 +32,6 @@ constexpr std::array<PortConfig, 3> portConfigs { {
 // The processor is never prepared for longer blocks; a host's longer blocks run in pieces,
 // so an absurd maximum does not turn into an absurd allocation.
 constexpr uint32_t longestProcessorBlock = 8192;
-constexpr double highestSampleRate = 1.0e6;
 constexpr size_t largestState = 16 * 1024 * 1024;
 constexpr uint32_t messageTimerPeriodMs = 16;
 
@@ -133,7 +133,7 @@ bool ClapPlugin::init()
 
 bool ClapPlugin::activate (double sampleRate, uint32_t minFrames, uint32_t maxFramesToUse)
 {
-    if (processor == nullptr || active || ! (sampleRate > 0.0 && sampleRate <= highestSampleRate)
+    if (processor == nullptr || active || ! SampleRateRange::contains (sampleRate)
         || maxFramesToUse == 0 || minFrames > maxFramesToUse)
         return false;
 
