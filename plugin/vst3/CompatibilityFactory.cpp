@@ -4,6 +4,7 @@
 // real GetPluginFactory.
 
 #include "PluginCompatibility.h"
+#include "RateCheckingComponent.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -187,7 +188,7 @@ public:
             return kInvalidArgument;
 
         if (! sameId (cid, compatibilityTuid()))
-            return inner->createInstance (cid, iid, obj);
+            return createRateCheckingInstance (*inner, cid, iid, obj);
 
         auto* compatibility = new Compatibility (componentIdHex());
         const auto result = compatibility->queryInterface (iid, obj);

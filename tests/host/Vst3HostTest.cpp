@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 #include <plugin/vst3/PluginCompatibility.h>
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 using namespace plugin_host;
 
@@ -373,4 +375,51 @@ TEST (Vst3Host, HostBypassIsMasterBypassAndCrossFades)
 
     EXPECT_GT (loudest, 0.45f); // the bypass did let the sine through
     EXPECT_LE (largestOutputStep, largestInputStep * 1.01f);
+}
+
+TEST (Vst3Host, SetupRefusesSampleRatesOutsideOneKilohertzToOneMegahertz)
+{
+    auto instance = createInstance (48000.0, 256);
+    ASSERT_NE (instance, nullptr);
+    instance->releaseResources(); // setup comes while the component is inactive
+
+    struct Setup : juce::ExtensionsVisitor
+    {
+        std::vector<std::pair<double, Steinberg::tresult>> results;
+
+        void visitVST3Client (const VST3Client& client) override
+        {
+            Steinberg::Vst::IAudioProcessor* processor = nullptr;
+            auto* component = client.getIComponentPtr();
+
+            if (component == nullptr
+                || component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**) &processor) != Steinberg::kResultOk)
+                return;
+
+            for (const auto rate : { 5.0, 999.0, 1.000001e6, 1.0e9, std::numeric_limits<double>::quiet_NaN(), 1000.0, 1.0e6, 48000.0 })
+            {
+                Steinberg::Vst::ProcessSetup setup { Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, rate };
+                results.emplace_back (rate, processor->setupProcessing (setup));
+            }
+
+            processor->release();
+        }
+    } setup;
+
+    instance->getExtensions (setup);
+    ASSERT_EQ (setup.results.size(), 8u);
+
+    for (const auto& [rate, result] : setup.results)
+    {
+        const auto inRange = rate >= 1000.0 && rate <= 1.0e6;
+        EXPECT_EQ (result == Steinberg::kResultOk || result == Steinberg::kResultTrue, inRange) << rate << " Hz";
+    }
+
+    // The instance still plays at a supported rate.
+    instance->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance->processBlock (buffer, midi);
+    EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, 256)));
 }
