@@ -71,6 +71,10 @@ public:
         takes it at once (lock-free), a module's value waits for the audio thread. */
     void takeParameterValue (int index, float value) noexcept;
 
+    /** Writes the window scale, the three option flags and the image tint to the product
+        settings file in one pass, over a fresh read of that file. */
+    void saveSettings();
+
     std::array<FloatParameter*, ParameterIndex::count> parameters {};
     std::unique_ptr<DspEngine> engine;
     // Option flags: the editor toggles them while the audio thread reads them.
