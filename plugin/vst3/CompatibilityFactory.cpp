@@ -5,12 +5,12 @@
 
 #include "PluginCompatibility.h"
 #include "RateCheckingComponent.h"
+#include "RefCounted.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/vsttypes.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,45 +45,6 @@ std::string hexOf (const TUID id)
 
     return text;
 }
-
-template <typename Interface>
-class RefCounted : public Interface
-{
-public:
-    virtual ~RefCounted() = default;
-
-    uint32 PLUGIN_API addRef() override { return ++references; }
-
-    uint32 PLUGIN_API release() override
-    {
-        const auto remaining = --references;
-
-        if (remaining == 0)
-            delete this;
-
-        return remaining;
-    }
-
-protected:
-    tresult answer (const TUID wanted, void** obj, const FUID& ownIid)
-    {
-        if (obj == nullptr)
-            return kInvalidArgument;
-
-        if (FUnknownPrivate::iidEqual (wanted, ownIid) || FUnknownPrivate::iidEqual (wanted, FUnknown::iid))
-        {
-            addRef();
-            *obj = this;
-            return kResultOk;
-        }
-
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-private:
-    std::atomic<uint32> references { 1 };
-};
 
 /** Tells hosts which older class the audio component replaces: a VST2 plug-in of the same
     code and name, whose class identifier in VST3 hosts is the component's own. */

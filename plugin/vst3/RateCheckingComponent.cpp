@@ -1,17 +1,17 @@
 #include "RateCheckingComponent.h"
 
+#include "RefCounted.h"
 #include "engine/SampleRateRange.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 
-#include <atomic>
 
 namespace
 {
 using namespace Steinberg;
 
-class RateCheckingComponent final : public Vst::IComponent, public Vst::IAudioProcessor
+class RateCheckingComponent final : public RefCounted<Vst::IComponent>, public Vst::IAudioProcessor
 {
 public:
     /** Takes over one reference to each of JUCE's interfaces. */
@@ -43,17 +43,9 @@ public:
         return kResultOk;
     }
 
-    uint32 PLUGIN_API addRef() override { return ++references; }
-
-    uint32 PLUGIN_API release() override
-    {
-        const auto remaining = --references;
-
-        if (remaining == 0)
-            delete this;
-
-        return remaining;
-    }
+    // One count for both interfaces.
+    uint32 PLUGIN_API addRef() override { return RefCounted::addRef(); }
+    uint32 PLUGIN_API release() override { return RefCounted::release(); }
 
     tresult PLUGIN_API setupProcessing (Vst::ProcessSetup& setup) override
     {
@@ -110,7 +102,6 @@ public:
 private:
     Vst::IComponent* const component;
     Vst::IAudioProcessor* const processor;
-    std::atomic<uint32> references { 1 };
 };
 
 template <typename Interface>

@@ -164,6 +164,33 @@ void expectCompatibilityAnswer (const std::string& json, const juce::String& com
     EXPECT_TRUE (old.getArray()->contains (componentId)) << json;
 }
 
+/** Calls use with an interface of the plug-in's audio component, as the host holds it. */
+template <typename Interface, typename Use>
+void withComponentInterface (juce::AudioPluginInstance& instance, Use&& use)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        explicit Visitor (Use& u) : useInterface (u) {}
+
+        void visitVST3Client (const VST3Client& client) override
+        {
+            void* found = nullptr;
+            auto* component = client.getIComponentPtr();
+
+            if (component == nullptr || component->queryInterface (Interface::iid, &found) != Steinberg::kResultOk)
+                return;
+
+            auto* asked = static_cast<Interface*> (found);
+            useInterface (*asked);
+            asked->release();
+        }
+
+        Use& useInterface;
+    } visitor { use };
+
+    instance.getExtensions (visitor);
+}
+
 const Steinberg::PClassInfo2* findClass (const ModuleClasses& module, const char* category)
 {
     for (const auto& c : module.classes)
@@ -229,37 +256,23 @@ TEST (Vst3Host, NamesItsOneProgram)
     ASSERT_NE (instance, nullptr);
 
     // The program list as a host reads it from the component.
-    struct ProgramLister : juce::ExtensionsVisitor
-    {
-        juce::StringArray names;
+    juce::StringArray names;
 
-        void visitVST3Client (const VST3Client& client) override
+    withComponentInterface<Steinberg::Vst::IUnitInfo> (*instance, [&names] (Steinberg::Vst::IUnitInfo& units) {
+        Steinberg::Vst::ProgramListInfo list {};
+
+        if (units.getProgramListCount() == 1 && units.getProgramListInfo (0, list) == Steinberg::kResultOk)
         {
-            Steinberg::Vst::IUnitInfo* units = nullptr;
-            auto* component = client.getIComponentPtr();
-
-            if (component == nullptr
-                || component->queryInterface (Steinberg::Vst::IUnitInfo::iid, (void**) &units) != Steinberg::kResultOk)
-                return;
-
-            Steinberg::Vst::ProgramListInfo list {};
-
-            if (units->getProgramListCount() == 1 && units->getProgramListInfo (0, list) == Steinberg::kResultOk)
+            for (Steinberg::int32 i = 0; i < list.programCount; ++i)
             {
-                for (Steinberg::int32 i = 0; i < list.programCount; ++i)
-                {
-                    Steinberg::Vst::String128 name {};
-                    units->getProgramName (list.id, i, name);
-                    names.add (juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) name)));
-                }
+                Steinberg::Vst::String128 name {};
+                units.getProgramName (list.id, i, name);
+                names.add (juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) name)));
             }
-
-            units->release();
         }
-    } lister;
+    });
 
-    instance->getExtensions (lister);
-    EXPECT_EQ (lister.names, juce::StringArray ("Default"));
+    EXPECT_EQ (names, juce::StringArray ("Default"));
 }
 
 TEST (Vst3Host, PublishesTheParametersInIndexOrder)
@@ -383,33 +396,19 @@ TEST (Vst3Host, SetupRefusesSampleRatesOutsideOneKilohertzToOneMegahertz)
     ASSERT_NE (instance, nullptr);
     instance->releaseResources(); // setup comes while the component is inactive
 
-    struct Setup : juce::ExtensionsVisitor
-    {
-        std::vector<std::pair<double, Steinberg::tresult>> results;
+    std::vector<std::pair<double, Steinberg::tresult>> results;
 
-        void visitVST3Client (const VST3Client& client) override
+    withComponentInterface<Steinberg::Vst::IAudioProcessor> (*instance, [&results] (Steinberg::Vst::IAudioProcessor& processor) {
+        for (const auto rate : { 5.0, 999.0, 1.000001e6, 1.0e9, std::numeric_limits<double>::quiet_NaN(), 1000.0, 1.0e6, 48000.0 })
         {
-            Steinberg::Vst::IAudioProcessor* processor = nullptr;
-            auto* component = client.getIComponentPtr();
-
-            if (component == nullptr
-                || component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**) &processor) != Steinberg::kResultOk)
-                return;
-
-            for (const auto rate : { 5.0, 999.0, 1.000001e6, 1.0e9, std::numeric_limits<double>::quiet_NaN(), 1000.0, 1.0e6, 48000.0 })
-            {
-                Steinberg::Vst::ProcessSetup setup { Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, rate };
-                results.emplace_back (rate, processor->setupProcessing (setup));
-            }
-
-            processor->release();
+            Steinberg::Vst::ProcessSetup setup { Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, rate };
+            results.emplace_back (rate, processor.setupProcessing (setup));
         }
-    } setup;
+    });
 
-    instance->getExtensions (setup);
-    ASSERT_EQ (setup.results.size(), 8u);
+    ASSERT_EQ (results.size(), 8u);
 
-    for (const auto& [rate, result] : setup.results)
+    for (const auto& [rate, result] : results)
     {
         const auto inRange = rate >= 1000.0 && rate <= 1.0e6;
         EXPECT_EQ (result == Steinberg::kResultOk || result == Steinberg::kResultTrue, inRange) << rate << " Hz";
