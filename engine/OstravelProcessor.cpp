@@ -89,7 +89,7 @@ void OstravelProcessor::clearSignalMemory() noexcept
 
 void OstravelProcessor::applyHandedOverChanges() noexcept
 {
-    if (resetRequested.exchange (false))
+    if (resetRequested.load (std::memory_order_relaxed) && resetRequested.exchange (false))
         clearSignalMemory();
 
     const auto order = engineOrder.load();

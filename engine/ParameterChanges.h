@@ -30,10 +30,11 @@ public:
     template <typename Apply>
     void take (Apply&& apply) noexcept
     {
-        auto bits = changed.exchange (0, std::memory_order_acquire);
-
-        if (bits == 0)
+        // Most blocks find nothing: a plain load spares them the locked exchange.
+        if (changed.load (std::memory_order_relaxed) == 0)
             return;
+
+        auto bits = changed.exchange (0, std::memory_order_acquire);
 
         const auto offs = switchOffs.exchange (0, std::memory_order_acquire);
 
