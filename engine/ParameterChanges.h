@@ -23,8 +23,6 @@ public:
         changed.fetch_or (bit, std::memory_order_release);
     }
 
-    void markAll() noexcept { changed.store (allParameters, std::memory_order_release); }
-
     /** Calls apply (index, switchedOff) for every marked parameter in index order and clears the
         marks. A parameter marked again meanwhile is taken on the next call. */
     template <typename Apply>
@@ -45,7 +43,6 @@ public:
 
 private:
     static_assert (ParameterIndex::count <= 32, "one bit per parameter");
-    static constexpr std::uint32_t allParameters = (std::uint32_t { 1 } << ParameterIndex::count) - 1;
 
     std::atomic<std::uint32_t> changed { 0 };
     std::atomic<std::uint32_t> switchOffs { 0 };

@@ -185,6 +185,9 @@ TEST (ClapProcess, BlocksLongerThanTheProcessorsBlockMatchTheDirectProcessor)
 
 TEST (ClapProcess, ProcessAllocatesNothing)
 {
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "a sanitizer owns malloc in this build";
+
     auto ostravel = createOstravel();
     ASSERT_TRUE (ostravel->activate (sampleRate, 1, blockSize));
 
