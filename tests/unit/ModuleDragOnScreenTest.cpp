@@ -56,7 +56,7 @@ TEST_P (ModuleDragOnScreen, APressOnATitleDragsThePanelAndTheOrderLandsOnRelease
     const ModuleOrder contourSecond { 1, 0, 2, 3, 4, 5 };
     EXPECT_EQ (orderOf (window.moduleOrder), contourSecond);
     EXPECT_EQ (orderOf (processor.moduleOrder), contourSecond);
-    EXPECT_EQ (orderOf (processor.engine->moduleOrder), contourSecond);
+    EXPECT_EQ (engineOrder(), contourSecond);
     EXPECT_FALSE (window.indicator.isVisible());
 
     EXPECT_TRUE (pumpUntil ([this] { return window.contourModule.isVisible()
