@@ -105,7 +105,7 @@ public:
 
     /** Where the save dialog starts: the current preset when it is an existing file outside
         the protected presets, else the user subfolder of the presets folder with its name. */
-    juce::File getInitialPresetFile();
+    juce::File getInitialPresetFile() const;
 
     /** Finishes a save once the dialog has answered: an empty file means it was cancelled. A
         saved file becomes the current preset; a failure is shown in a message box. */

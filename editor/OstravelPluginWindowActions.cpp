@@ -61,7 +61,7 @@ void OstravelPluginWindow::selectNextPreset()
 }
 
 //==============================================================================
-juce::File OstravelPluginWindow::getInitialPresetFile()
+juce::File OstravelPluginWindow::getInitialPresetFile() const
 {
     const auto path = presetBox.getCurrentPresetPath();
     const auto current = path.isNotEmpty() ? juce::File (path) : juce::File();

@@ -1,3 +1,4 @@
+#include "WidgetTestSupport.h"
 #include "editor/OstravelEditor.h"
 #include "editor/OstravelPluginWindow.h"
 #include "engine/OstravelProcessor.h"
@@ -593,6 +594,35 @@ TEST_F (TopBarActions, NotificationsButtonShowsAPlaceholderWithoutNoticesOrWithT
         editor.reset();
         processor.reset();
     }
+}
+
+TEST_F (TopBarActions, PlaceholdersRenderForALook)
+{
+    openEditor();
+
+    const auto showAndSnap = [this] (bool feedOn, const juce::String& fileName)
+    {
+        writeMakerSetting (torsel::PluginNotifications::feedSwitchKey, feedOn ? 1 : 0);
+        win().notificationWindow.setVisible (false);
+        win().notificationsButton.onClick();
+        EXPECT_TRUE (pumpUntil ([this] { return win().notificationWindow.getAlpha() == 1.0f; }, 2000));
+        EXPECT_TRUE (widgettest::writeSnapshotPng (win(), fileName + "-x1.png"));
+        EXPECT_TRUE (widgettest::writeSnapshotPng (win(), fileName + "-x2.png", 2.0f));
+        auto* row = win().notificationWindow.getList().getEntry (0);
+        return win().createComponentSnapshot (win().getLocalArea (row, row->getLocalBounds()));
+    };
+
+    const auto none = showAndSnap (true, "notifications-none");
+    const auto off = showAndSnap (false, "notifications-off");
+
+    // The two placeholders say different things.
+    bool differ = false;
+
+    for (int y = 0; y < none.getHeight() && ! differ; ++y)
+        for (int x = 0; x < none.getWidth() && ! differ; ++x)
+            differ = none.getPixelAt (x, y) != off.getPixelAt (x, y);
+
+    EXPECT_TRUE (differ);
 }
 
 //==============================================================================
