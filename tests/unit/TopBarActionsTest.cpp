@@ -626,6 +626,26 @@ TEST_F (TopBarActions, PlaceholdersRenderForALook)
 }
 
 //==============================================================================
+TEST_F (TopBarActions, LogoOpensTheLinksMenuInsideTheEditorUnderTheLogo)
+{
+    openEditor();
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    win().logoButton.onClick();
+    ASSERT_TRUE (pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 2000));
+    auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+
+    EXPECT_TRUE (editor->isParentOf (menu)); // not a window of its own
+    const auto logo = editor->getLocalArea (&win().logoButton, win().logoButton.getLocalBounds());
+    const auto bounds = editor->getLocalArea (menu->getParentComponent(), menu->getBounds());
+    EXPECT_GE (bounds.getY(), logo.getBottom() - 1);
+    EXPECT_LT (bounds.getX(), logo.getRight());
+    EXPECT_GE (bounds.getHeight(), 6 * 24); // six items of the standard height, and a separator
+
+    juce::PopupMenu::dismissAllActiveMenus();
+}
+
 TEST_F (TopBarActions, LinksMenuItemsOpenTheMakersPagesWithoutAShell)
 {
     openEditor();
