@@ -122,6 +122,14 @@ protected:
         return result;
     }
 
+    /** Runs the message loop until everything posted before this call has been delivered. */
+    static void runMessagesPostedSoFar()
+    {
+        auto reached = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([reached] { *reached = true; });
+        ASSERT_TRUE (pumpUntil ([reached] { return *reached; }, 5000));
+    }
+
     static juce::AlertWindow* currentAlert()
     {
         return dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
@@ -227,12 +235,18 @@ TEST_F (TopBarActions, RandomizerDrawsWholeHundredthsAndLeavesLockedControlsAndT
         EXPECT_EQ (states.size(), button == switches[1] ? 1u : 2u);
 
     // The knobs' values reach their parameters afterwards, through the message loop.
-    pumpMessages (20);
-    EXPECT_EQ (bypass->getValue(), bypassValue);
+    const auto parametersFollow = [this]
+    {
+        for (auto* panel : win().getModules())
+            for (auto* knob : panel->knobs)
+                if (std::abs (knob->parameter->getValue() - knob->getValue()) > 1.0e-6)
+                    return false;
 
-    for (auto* panel : win().getModules())
-        for (auto* knob : panel->knobs)
-            EXPECT_NEAR (knob->parameter->getValue(), knob->getValue(), 1.0e-6) << knob->getTitle();
+        return true;
+    };
+
+    EXPECT_TRUE (pumpUntil (parametersFollow, 5000));
+    EXPECT_EQ (bypass->getValue(), bypassValue);
 }
 
 TEST_F (TopBarActions, RandomizerShufflesTheModuleOrderOnlyWhileModulesMayMove)
@@ -453,7 +467,7 @@ TEST_F (TopBarActions, CancellingTheDeleteBoxKeepsThePreset)
     ASSERT_TRUE (pumpUntil ([] { return currentAlert() != nullptr; }, 2000));
     currentAlert()->triggerButtonClick ("Cancel");
     ASSERT_TRUE (pumpUntil ([] { return currentAlert() == nullptr; }, 2000));
-    pumpMessages (20);
+    runMessagesPostedSoFar(); // the box's answer among them
 
     EXPECT_TRUE (preset.existsAsFile());
     EXPECT_EQ (win().presetBox.getCurrentPresetPath(), preset.getFullPathName());
@@ -527,7 +541,7 @@ TEST_F (TopBarActions, ConfirmedDeleteWithoutACurrentPresetOnlyRescansTheMenu)
 
     EXPECT_TRUE (preset.existsAsFile());
     EXPECT_EQ (win().presetBox.getCurrentItemId(), -1);
-    EXPECT_TRUE (pumpUntil ([&] { return win().presetBox.getNextItemId() == 3; }, 3000)); // both listed after the rescan
+    EXPECT_TRUE (pumpUntil ([&] { return win().presetBox.getNextItemId() == 3; }, 5000)); // both listed after the rescan
 }
 
 //==============================================================================
