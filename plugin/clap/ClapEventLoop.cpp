@@ -53,14 +53,29 @@ bool ClapEventLoop::isDriven() const noexcept
 
 void ClapEventLoop::onTimer (clap_id timerId)
 {
-    if (timerId == timer && timer != CLAP_INVALID_ID)
-        JuceLifetime::dispatchPendingMessages();
+    if (timerId != timer || timer == CLAP_INVALID_ID)
+        return;
+
+    JuceLifetime::dispatchPendingMessages();
+    catchUp();
 }
 
 void ClapEventLoop::onFd (int fd)
 {
     if (std::find (watched.begin(), watched.end(), fd) != watched.end())
+        catchUp();
+}
+
+void ClapEventLoop::catchUp()
+{
+    // Xlib reads X events off its socket whenever it waits for a reply, so some wait in its
+    // queue while the socket is quiet, and it sends requests (a window's unmapping, say) only
+    // when asked. JUCE's callbacks return at once when they have nothing to do, and the X
+    // one both sends and drains; running them all keeps the window from lagging behind.
+    for (const auto fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+    {
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+    }
 }
 
 void ClapEventLoop::fdCallbacksChanged()

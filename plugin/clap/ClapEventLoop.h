@@ -32,6 +32,10 @@ public:
     void onTimer (clap_id timerId);
     void onFd (int fd);
 
+    /** Handles what JUCE's window system has waiting in either direction: X events already
+        read off the socket, and requests (a window's unmapping, say) not yet sent. */
+    static void catchUp();
+
 private:
     void fdCallbacksChanged() override;
     void watchJuceDescriptors();

@@ -140,6 +140,7 @@ bool ClapGui::setSize (uint32_t width, uint32_t height)
     }
 
     frame->setHostSize (fromHostPixels (width), fromHostPixels (height));
+    ClapEventLoop::catchUp();
     return true;
 }
 
@@ -150,6 +151,7 @@ bool ClapGui::setParent (const clap_window_t* window)
         return false;
 
     frame->embedInto (window->x11);
+    ClapEventLoop::catchUp();
     return true;
 }
 
@@ -159,6 +161,7 @@ bool ClapGui::show()
         return false;
 
     frame->setVisible (true);
+    ClapEventLoop::catchUp();
     return true;
 }
 
@@ -168,6 +171,7 @@ bool ClapGui::hide()
         return false;
 
     frame->setVisible (false);
+    ClapEventLoop::catchUp();
     return true;
 }
 
