@@ -17,6 +17,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class OstravelEditor;
@@ -84,6 +85,34 @@ public:
     /** The six panels in member order: Contour, Vibe, Slapback, Ambience, Ensemble, Stereo. */
     std::array<Module*, 6> getModules() noexcept;
 
+    /** The maker's pages that the links menu opens, in menu order. */
+    enum class MakerPage { website, discord, instagram, bluesky, facebook, youtube };
+
+    // The top-bar actions: what the buttons and the links menu's items run.
+    void showLinksMenu();
+    void selectPreviousPreset();
+    void selectNextPreset();
+    void savePresetWithDialog();
+    void deleteCurrentPreset();
+    void randomize();
+    void showNotifications();
+    void showOptionsMenu();
+    void openMakerPage (MakerPage page);
+
+    /** Wraps a callback that can arrive after this window is gone (a menu or message-box
+        result, a deferred call): it then does nothing. The action gets the window first,
+        then the callback's own arguments. */
+    template <typename Action>
+    auto whileAlive (Action action)
+    {
+        return [window = juce::Component::SafePointer<OstravelPluginWindow> (this),
+                action = std::move (action)] (auto&&... arguments)
+        {
+            if (auto* alive = window.getComponent())
+                action (*alive, std::forward<decltype (arguments)> (arguments)...);
+        };
+    }
+
     juce::PopupMenu linksMenu;
     juce::PopupMenu moreMenu;
     torsel::LoadingOverlay loadingOverlay;
@@ -133,5 +162,17 @@ public:
     juce::OpenGLContext openGLContext;
 
 private:
+    /** The top-bar image buttons, in the order of their image pairs in topBarImages. */
+    enum TopBarButton { prev, next, save, remove, randomizer, bell, more, bypass, numTopBarButtons };
+
+    const juce::Image& normalImage (TopBarButton button) const { return topBarImages[(size_t) (2 * button)]; }
+    const juce::Image& downImage (TopBarButton button) const { return topBarImages[(size_t) (2 * button + 1)]; }
+
+    /** A click button of the top bar, shown at half its image size. */
+    void initTopBarButton (torsel::TorselButton& button, TopBarButton images, int x, int y,
+                           const juce::String& title, std::function<void (OstravelPluginWindow&)> action);
+    void initBypassButton();
+    void initLinksMenu();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstravelPluginWindow)
 };

@@ -49,6 +49,10 @@ public:
         a non-zero tint to the shared images at once. Called once, by the constructor. */
     void loadSettings();
 
+    /** Writes the window scale, the three option flags and the image tint to the product
+        settings file in one pass, over a fresh read of that file. */
+    void saveSettings();
+
     /** Writes a module order into the processor and the engine's copy (message thread). */
     void setModuleOrder (const std::array<int, 6>& order);
 
