@@ -426,6 +426,25 @@ class ClapGuiEventSources : public testing::TestWithParam<HostServices>
 {
 };
 
+TEST_P (ClapGuiEventSources, TheEditorPaintsAndFollowsTheHost)
+{
+    ClapInstance ostravel (ostravelModule(), ostravelId, GetParam());
+    ASSERT_TRUE (ostravel.isValid());
+    OpenEditor editor (ostravel);
+    ASSERT_TRUE (editor.isOpen());
+
+    const auto opened = editor.size();
+    EXPECT_GT (paintedShare (editor.settledScreen(), { 0, 0, (int) opened.width, (int) opened.height }), 0.999);
+
+    const auto larger = editor.adjusted ({ opened.width * 3 / 2, opened.height * 3 / 2 });
+    editor.resizeFromHost (larger);
+    EXPECT_GT (paintedShare (editor.settledScreen(), { 0, 0, (int) larger.width, (int) larger.height }), 0.999);
+
+    ASSERT_TRUE (editor.extension().hide (ostravel.get()));
+    EXPECT_TRUE (ostravel.runMainLoopUntil ([&] { return paintedShare (editor.window().capture(), { 0, 0, (int) larger.width, (int) larger.height }) == 0.0; }, 2000))
+        << "still showing after hide";
+}
+
 TEST_P (ClapGuiEventSources, AHostParameterChangeShowsInTheEditor)
 {
     ClapInstance ostravel (ostravelModule(), ostravelId, GetParam());
