@@ -157,20 +157,20 @@ bool ClapGui::setParent (const clap_window_t* window)
 
 bool ClapGui::show()
 {
-    if (frame == nullptr)
-        return false;
-
-    frame->setVisible (true);
-    ClapEventLoop::catchUp();
-    return true;
+    return setShown (true);
 }
 
 bool ClapGui::hide()
 {
+    return setShown (false);
+}
+
+bool ClapGui::setShown (bool shouldBeShown)
+{
     if (frame == nullptr)
         return false;
 
-    frame->setVisible (false);
+    frame->setVisible (shouldBeShown);
     ClapEventLoop::catchUp();
     return true;
 }

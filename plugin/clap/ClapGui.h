@@ -39,6 +39,7 @@ public:
     bool hide();
 
 private:
+    bool setShown (bool shouldBeShown);
     bool askHostToResize (int width, int height) const;
 
     juce::AudioProcessor& processor;

@@ -3,6 +3,7 @@
 
 #include "ClapTestSupport.h"
 #include "X11ParentWindow.h"
+#include "tests/support/ImageTestHelpers.h"
 #include "plugin/clap/ClapPosixFdSupport.h"
 
 #include <clap/ext/gui.h>
@@ -12,6 +13,7 @@
 #include <optional>
 
 using namespace clap_test;
+using testsupport::samePixels;
 
 namespace
 {
@@ -35,19 +37,6 @@ void saveScreenshot (const juce::Image& image, const char* name)
     file.deleteFile();
     juce::FileOutputStream out (file);
     juce::PNGImageFormat().writeImageToStream (image, out);
-}
-
-bool sameImage (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
 }
 
 /** The editor's controls: all but the top bar, whose text field may blink. */
@@ -170,7 +159,7 @@ public:
             instance.runMainLoop (80);
             current = parent->capture();
             const auto s = size();
-            return paintedShare (current, { 0, 0, (int) s.width, (int) s.height }) > 0.999 && previous.isValid() && sameImage (controlsOf (previous), controlsOf (current));
+            return paintedShare (current, { 0, 0, (int) s.width, (int) s.height }) > 0.999 && previous.isValid() && samePixels (controlsOf (previous), controlsOf (current));
         }, settleTimeoutMs);
 
         return current;
@@ -458,7 +447,7 @@ TEST_P (ClapGuiEventSources, AHostParameterChangeShowsInTheEditor)
         return editor.settledScreen();
     };
 
-    if (sameImage (controlsOf (openAndLook (0.0)), controlsOf (openAndLook (1.0))))
+    if (samePixels (controlsOf (openAndLook (0.0)), controlsOf (openAndLook (1.0))))
         GTEST_SKIP() << "the editor does not show the master gain yet";
 
     OpenEditor editor (ostravel);
@@ -467,7 +456,7 @@ TEST_P (ClapGuiEventSources, AHostParameterChangeShowsInTheEditor)
     ostravel.flush ({ { CLAP_EVENT_PARAM_VALUE, masterGainId, 0.0 } });
 
     // A generous bound: the editor's own refresh comes many times within it.
-    EXPECT_TRUE (ostravel.runMainLoopUntil ([&] { return ! sameImage (controlsOf (before), controlsOf (editor.window().capture())); }, 2000))
+    EXPECT_TRUE (ostravel.runMainLoopUntil ([&] { return ! samePixels (controlsOf (before), controlsOf (editor.window().capture())); }, 2000))
         << "the editor never showed the new value";
 }
 
@@ -494,7 +483,7 @@ TEST (ClapGui, EditorChangesReachTheHostAsEvents)
 
     if (! hostHasReceived (*ostravel, CLAP_EVENT_PARAM_VALUE))
     {
-        ASSERT_TRUE (sameImage (controlsOf (before), controlsOf (editor.settledScreen()))) << "a control moved, and the host heard nothing";
+        ASSERT_TRUE (samePixels (controlsOf (before), controlsOf (editor.settledScreen()))) << "a control moved, and the host heard nothing";
         GTEST_SKIP() << "no control below the top bar follows the mouse yet";
     }
 
