@@ -1,7 +1,5 @@
 #include "ClapEditorFrame.h"
 
-#include <cmath>
-
 namespace ostravel::clap
 {
 ClapEditorFrame::ClapEditorFrame (juce::AudioProcessor& processor, std::function<bool (int, int)> askHost)

@@ -8,6 +8,7 @@ namespace ostravel::clap
 {
 namespace
 {
+// Scales a display can have; anything else is taken for a host's mistake.
 constexpr double smallestScale = 0.25, largestScale = 8.0;
 
 uint32_t toHostPixels (int value) noexcept

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <limits>
+
 namespace ostravel::clap
 {
 /** The sizes an editor takes, in one unit (the host's pixels): its limits and its fixed aspect
