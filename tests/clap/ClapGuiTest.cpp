@@ -32,6 +32,12 @@ std::ostream& operator<< (std::ostream& out, const Size& size)
 
 void saveScreenshot (const juce::Image& image, const char* name)
 {
+    if (! image.isValid())
+    {
+        ADD_FAILURE() << "no screenshot for " << name;
+        return;
+    }
+
     const auto file = juce::File (OSTRAVEL_SCREENSHOT_FOLDER).getChildFile (name);
     file.getParentDirectory().createDirectory();
     file.deleteFile();
@@ -287,8 +293,11 @@ TEST (ClapGui, HostScaleMultipliesTheSize)
     Size atOne;
 
     {
+        // The smallest size, which twice over still fits the screen whatever size the editor
+        // last had.
         OpenEditor editor (*ostravel, 1.0);
         ASSERT_TRUE (editor.isOpen());
+        editor.resizeFromHost (editor.adjusted ({ 1, 1 }));
         atOne = editor.size();
     }
 
