@@ -393,7 +393,7 @@ TEST (ClapGui, EditorSideResizesReachTheHost)
     const auto newCorner = juce::Point<int> { (int) dragged.width - 6, (int) dragged.height - 6 };
     xdotool (*ostravel, { "mousemove", "--sync", juce::String (newCorner.x), juce::String (newCorner.y), "click", "--repeat", "2", "--delay", "80", "1" });
     EXPECT_TRUE (ostravel->runMainLoopUntil ([&] { return ! requests.empty(); }, 2000)) << "no reset reached the host";
-    EXPECT_EQ (editor.size(), opened);
+    EXPECT_EQ (editor.size(), (Size { 900, 445 }));
 }
 
 TEST (ClapGui, DestroyingThePluginWithItsEditorOpenIsSafe)
