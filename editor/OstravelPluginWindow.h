@@ -72,6 +72,10 @@ public:
         from the panels' slots and, when asked, hands the order to the processor. */
     void layoutModules (bool writeToProcessor, int durationMs);
 
+    /** Gives every panel the slot the processor's order holds for it (an order that is not a
+        permutation of 0-5 is read repaired, so no panel is ever looked up outside 0-5). */
+    void placePanelsInProcessorOrder();
+
     /** Clears and refills the options menu from the current settings. */
     void initMorePopupMenu();
 
@@ -173,6 +177,11 @@ private:
                            const juce::String& title, std::function<void (OstravelPluginWindow&)> action);
     void initBypassButton();
     void initLinksMenu();
+
+    // The module and master area.
+    void initMasterColumn();
+    void createMasterLabels();
+    void copyOrderFromPanels();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstravelPluginWindow)
 };

@@ -20,6 +20,7 @@ OstravelProcessor::OstravelProcessor()
 
     createParameters();
     loadInitPreset();
+    notifications.checkForUpdates();
 }
 
 OstravelProcessor::~OstravelProcessor() = default;

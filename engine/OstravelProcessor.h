@@ -7,6 +7,7 @@
 #include "dsp/LinearSmoother.h"
 #include "framework/settings/PluginSettings.h"
 #include "framework/images/SharedData.h"
+#include "framework/notifications/PluginNotifications.h"
 #include "framework/ui/TorselLookAndFeel.h"
 #include "framework/processor/TorselProcessor.h"
 
@@ -70,7 +71,8 @@ public:
     double correlationAverageLR = 0.0;
     double correlationSmoothing = 0.01;
     std::atomic<float> correlation { 0.0f };
-    // Still to come here: the notification service.
+    torsel::PluginNotifications notifications { { ProductInfo::productIdentifier, ProductInfo::makerName, ProductInfo::version,
+                                                  ProductInfo::notificationEndpoint, ProductInfo::accountPageUrl } };
     std::unique_ptr<torsel::TorselLookAndFeel> lookAndFeel;
     std::shared_ptr<SharedData> sharedData = SharedData::getInstance();
     torsel::PluginSettings settings { ProductInfo::productName, ProductInfo::makerName };

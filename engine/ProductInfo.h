@@ -16,5 +16,7 @@ inline constexpr const char* clapFeature = "audio-effect";
 inline constexpr const char* makerWebsite = "https://ombrique.example.com";
 inline constexpr const char* makerEmail = "support@ombrique.example.com";
 inline constexpr const char* manualUrl = "https://ombrique.example.com/manuals/ostravel";
+inline constexpr const char* notificationEndpoint = "https://ombrique.example.com/news/";
+inline constexpr const char* accountPageUrl = "https://ombrique.example.com/account";
 inline constexpr const char* buildText = "linux-x64";
 } // namespace ProductInfo

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-using testing_data::ScopedDataFolder;
+using testing_data::ScopedOfflineDataFolder;
 using testing_data::writeBytes;
 using testsupport::pumpMessages;
 using testsupport::pumpUntil;
@@ -61,7 +61,7 @@ protected:
 
     juce::Image snapshot() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
 
-    ScopedDataFolder sandbox;
+    ScopedOfflineDataFolder sandbox;
     std::unique_ptr<OstravelProcessor> processor;
     std::unique_ptr<OstravelEditor> editor;
 };
