@@ -18,6 +18,7 @@ using testsupport::samePixels;
 namespace
 {
 constexpr int settleTimeoutMs = 5000;
+constexpr clap_id ambienceLevelId = 11; // a module knob, which its panel keeps up to date
 
 struct Size
 {
@@ -449,20 +450,23 @@ TEST_P (ClapGuiEventSources, AHostParameterChangeShowsInTheEditor)
     ASSERT_TRUE (ostravel.isValid());
     ASSERT_TRUE (ostravel.activate (48000.0, 1, 256));
 
-    const auto openAndLook = [&ostravel] (double gain)
+    const auto openAndLook = [&ostravel] (double level)
     {
-        ostravel.flush ({ { CLAP_EVENT_PARAM_VALUE, masterGainId, gain } });
+        ostravel.flush ({ { CLAP_EVENT_PARAM_VALUE, ambienceLevelId, level } });
         OpenEditor editor (ostravel);
-        return editor.settledScreen();
+        return controlsOf (editor.settledScreen());
     };
 
-    if (samePixels (controlsOf (openAndLook (0.0)), controlsOf (openAndLook (1.0))))
-        GTEST_SKIP() << "the editor does not show the master gain yet";
+    const auto atLowest = openAndLook (0.0);
+    const auto atHighest = openAndLook (1.0);
+
+    if (samePixels (atLowest, atHighest))
+        GTEST_SKIP() << "the editor does not show the Ambience level yet";
 
     OpenEditor editor (ostravel);
     ASSERT_TRUE (editor.isOpen());
     const auto before = editor.settledScreen();
-    ostravel.flush ({ { CLAP_EVENT_PARAM_VALUE, masterGainId, 0.0 } });
+    ostravel.flush ({ { CLAP_EVENT_PARAM_VALUE, ambienceLevelId, 0.0 } });
 
     // A generous bound: the editor's own refresh comes many times within it.
     EXPECT_TRUE (ostravel.runMainLoopUntil ([&] { return ! samePixels (controlsOf (before), controlsOf (editor.window().capture())); }, 2000))
