@@ -223,7 +223,7 @@ TEST_F (TopBarActions, RandomizerDrawsWholeHundredthsAndLeavesLockedControlsAndT
         ASSERT_EQ (switches[1]->getToggleState(), lockedSwitchState);
         ASSERT_EQ (win().bypassButton.getToggleState(), bypassToggle);
         ASSERT_EQ (orderOf (processor->moduleOrder), (Order { 2, 0, 5, 1, 4, 3 }));
-        ASSERT_EQ (orderOf (processor->engine->moduleOrder), (Order { 2, 0, 5, 1, 4, 3 }));
+        ASSERT_EQ (processor->getEngineModuleOrder(), (Order { 2, 0, 5, 1, 4, 3 }));
         ASSERT_FALSE (processor->isSuspended());
     }
 
@@ -290,7 +290,7 @@ TEST_F (TopBarActions, RandomizerShufflesTheModuleOrderOnlyWhileModulesMayMove)
             win().randomize();
             const auto order = orderOf (processor->moduleOrder);
             ASSERT_TRUE (isPermutation (order));
-            ASSERT_EQ (orderOf (processor->engine->moduleOrder), order);
+            ASSERT_EQ (processor->getEngineModuleOrder(), order);
             seen.insert (order);
         }
 
