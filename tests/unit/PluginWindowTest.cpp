@@ -1,3 +1,4 @@
+#include "WidgetTestSupport.h"
 #include "support/MessagePump.h"
 
 #include "editor/OstravelEditor.h"
@@ -10,6 +11,7 @@
 
 using testsupport::pumpMessages;
 using testsupport::pumpUntil;
+using widgettest::PaintProbe;
 
 namespace
 {
@@ -221,14 +223,6 @@ TEST_F (PluginWindow, CallbacksRunWhileTheWindowLives)
     window.whileAlive ([&ran] (OstravelPluginWindow&, int result) { ran += result; }) (10);
     EXPECT_TRUE (pumpUntil ([&ran] { return ran == 11; }, 1000));
 }
-
-/** Counts every paint of the editor's area: it lies over everything and takes no clicks. */
-struct PaintProbe : juce::Component
-{
-    PaintProbe() { setInterceptsMouseClicks (false, false); setAlwaysOnTop (true); }
-    void paint (juce::Graphics&) override { ++paints; }
-    int paints = 0;
-};
 
 TEST_F (PluginWindow, AnEditorAtRestRepaintsNothing)
 {

@@ -97,6 +97,15 @@ inline juce::MouseWheelDetails wheel (float deltaX, float deltaY)
     return details;
 }
 
+/** Counts every paint of the area it covers: laid over other components, it lies on top of
+    everything and takes no clicks. */
+struct PaintProbe : juce::Component
+{
+    PaintProbe() { setInterceptsMouseClicks (false, false); setAlwaysOnTop (true); }
+    void paint (juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
+
 /** Records the action messages a widget broadcasts (delivered asynchronously). */
 struct MessageLog : juce::ActionListener
 {

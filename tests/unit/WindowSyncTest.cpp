@@ -451,6 +451,31 @@ INSTANTIATE_TEST_SUITE_P (Readings, CorrelationReading, testing::Values (
     CorrelationCase { "AQuarterOfTheWayDown", -1.0f, 0.25f, 1.0f, 0.5f }),
     [] (const auto& info) { return std::string (info.param.name); });
 
+TEST_F (WindowSync, WithTheMeterOnASteadyReadingRepaintsNothing)
+{
+    processor.stereoCorrelationEnabled = true;
+    window.correlationBar.setVisible (true);
+    processor.correlation = 0.4f;
+
+    PaintProbe probe;
+    editor->addAndMakeVisible (probe);
+    probe.setBounds (editor->getLocalBounds());
+    editor->setTopLeftPosition (40, 40);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    ASSERT_TRUE (pumpUntil ([&probe] { return probe.paints > 0; }, 2000));
+    pumpMessages (300);
+    probe.paints = 0;
+    pumpMessages (600);
+    EXPECT_EQ (probe.paints, 0);
+
+    processor.correlation = -0.4f;
+    EXPECT_TRUE (pumpUntil ([&probe] { return probe.paints > 0; }, 1000));
+    EXPECT_FLOAT_EQ (window.correlationBar.value, -0.4f);
+    editor->removeFromDesktop();
+}
+
 TEST_F (WindowSync, AClickOnTheBackgroundClosesTheValueEntryBoxes)
 {
     editor->setTopLeftPosition (40, 40);
