@@ -79,7 +79,7 @@ OstravelPluginWindow::OstravelPluginWindow (OstravelProcessor& processorToUse, O
     moreMenu.setLookAndFeel (processor.lookAndFeel.get());
     linksMenu.setLookAndFeel (processor.lookAndFeel.get());
 
-    startTimer (0, processor.guiTimerInterval);
+    startTimer (guiSyncTimer, processor.guiTimerInterval);
 
     for (juce::Component* overlay : { static_cast<juce::Component*> (&aboutWindow),
                                       static_cast<juce::Component*> (&notificationWindow),

@@ -278,6 +278,22 @@ TEST_F (WindowSync, LockAllAndUnlockAllGiveTheirExactLists)
         EXPECT_FALSE (p->switches[0]->locked || p->switches[0]->lockIcon.isVisible());
 }
 
+TEST_F (WindowSync, AKnobWithoutItsParameterLockStillTakesTheRandomLock)
+{
+    window.mixKnob.lockEnabled = false;
+
+    window.actionListenerCallback (torsel::ControlActionMessage::lockParameterAll);
+    EXPECT_FALSE (window.mixKnob.locked);
+    EXPECT_TRUE (window.mixKnob.randomLocked);
+    EXPECT_FALSE (window.mixKnob.lockIcon.isVisible());
+    EXPECT_FALSE (processor.parameterLockNames.contains ("Master Mix"));
+    EXPECT_TRUE (processor.randomLockNames.contains ("Master Mix"));
+
+    window.actionListenerCallback (torsel::ControlActionMessage::unlockParameterAll);
+    EXPECT_FALSE (window.mixKnob.randomLocked);
+    EXPECT_FALSE (processor.randomLockNames.contains ("Master Mix"));
+}
+
 TEST_F (WindowSync, OneLockFromAMenuRebuildsTheListAndOtherMessagesRebuildNothing)
 {
     chooseFromMenu (knobFor (ParameterIndex::masterMix), torsel::lockItem);
