@@ -201,7 +201,7 @@ TEST_F (WindowSync, AStateWithAnotherOrderSetsThePanelsSlidingWithinOneTick)
 
     window.timerCallback (syncTimer);
     EXPECT_EQ (orderOf (window.moduleOrder), restored);
-    EXPECT_EQ (orderOf (processor.engine->moduleOrder), restored);
+    EXPECT_EQ (engineOrder(), restored);
     EXPECT_TRUE (panel (5).animator.isAnimating()) << "Stereo slides from the last slot to the first";
 
     // The slide ends where the slots are, about 400 ms later.
