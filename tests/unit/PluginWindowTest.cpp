@@ -12,6 +12,7 @@
 using testsupport::pumpMessages;
 using testsupport::pumpUntil;
 using widgettest::PaintProbe;
+using widgettest::showWithSettledProbe;
 
 namespace
 {
@@ -228,15 +229,7 @@ TEST_F (PluginWindow, AnEditorAtRestRepaintsNothing)
 {
     processor.stereoCorrelationEnabled = false;
     PaintProbe probe;
-    editor->addAndMakeVisible (probe);
-    probe.setBounds (editor->getLocalBounds());
-    editor->setTopLeftPosition (40, 40);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-
-    ASSERT_TRUE (pumpUntil ([&probe] { return probe.paints > 0; }, 2000));
-    pumpMessages (300);
-    probe.paints = 0;
+    ASSERT_TRUE (showWithSettledProbe (*editor, probe));
     pumpMessages (1000);
     EXPECT_EQ (probe.paints, 0);
 

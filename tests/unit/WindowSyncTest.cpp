@@ -474,15 +474,7 @@ TEST_F (WindowSync, WithTheMeterOnASteadyReadingRepaintsNothing)
     processor.correlation = 0.4f;
 
     PaintProbe probe;
-    editor->addAndMakeVisible (probe);
-    probe.setBounds (editor->getLocalBounds());
-    editor->setTopLeftPosition (40, 40);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-
-    ASSERT_TRUE (pumpUntil ([&probe] { return probe.paints > 0; }, 2000));
-    pumpMessages (300);
-    probe.paints = 0;
+    ASSERT_TRUE (showWithSettledProbe (*editor, probe));
     pumpMessages (600);
     EXPECT_EQ (probe.paints, 0);
 
