@@ -33,7 +33,6 @@ constexpr std::array<PortConfig, 3> portConfigs { {
 // so an absurd maximum does not turn into an absurd allocation.
 constexpr uint32_t longestProcessorBlock = 8192;
 constexpr size_t largestState = 16 * 1024 * 1024;
-constexpr uint32_t messageTimerPeriodMs = 16;
 
 const char* portType (int channels) noexcept
 {
@@ -77,11 +76,13 @@ ClapPlugin::ClapPlugin (const clap_host_t& hostToUse)
 
 ClapPlugin::~ClapPlugin()
 {
+    // A host may destroy the instance with its editor still open.
+    gui.reset();
+
     if (active)
         deactivate();
 
-    if (hostTimers != nullptr && messageTimer != CLAP_INVALID_ID && hostTimers->unregister_timer != nullptr)
-        hostTimers->unregister_timer (&host, messageTimer);
+    eventLoop.reset();
 
     if (processor != nullptr)
         processor->removeListener (&outgoing);
@@ -121,12 +122,8 @@ bool ClapPlugin::init()
     processor->addListener (&outgoing);
 
     hostParams = hostExtension<clap_host_params_t> (CLAP_EXT_PARAMS);
-    hostTimers = hostExtension<clap_host_timer_support_t> (CLAP_EXT_TIMER_SUPPORT);
-
-    // JUCE's timers and async calls run when the host's timer pumps the message queue.
-    if (hostTimers != nullptr && hostTimers->register_timer != nullptr
-        && ! hostTimers->register_timer (&host, messageTimerPeriodMs, &messageTimer))
-        messageTimer = CLAP_INVALID_ID;
+    eventLoop = std::make_unique<ClapEventLoop> (host);
+    gui = std::make_unique<ClapGui> (*processor, host, *eventLoop);
 
     return true;
 }
@@ -482,7 +479,13 @@ uint32_t ClapPlugin::getLatency() const noexcept
 
 void ClapPlugin::onTimer (clap_id timerId)
 {
-    if (timerId == messageTimer)
-        JuceLifetime::dispatchPendingMessages();
+    if (eventLoop != nullptr)
+        eventLoop->onTimer (timerId);
+}
+
+void ClapPlugin::onFd (int fd)
+{
+    if (eventLoop != nullptr)
+        eventLoop->onFd (fd);
 }
 } // namespace ostravel::clap

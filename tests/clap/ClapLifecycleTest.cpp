@@ -1,5 +1,6 @@
 #include "ClapTestSupport.h"
 #include "plugin/clap/ClapAudioPortsConfig.h"
+#include "plugin/clap/ClapPosixFdSupport.h"
 
 #include <clap/ext/gui.h>
 #include <clap/ext/latency.h>
@@ -108,15 +109,14 @@ TEST (ClapLifecycle, DestroyingAnActiveInstanceIsSafe)
     plugin->destroy (plugin);
 }
 
-TEST (ClapLifecycle, OffersItsExtensionsAndNoEditorYet)
+TEST (ClapLifecycle, OffersItsExtensions)
 {
     auto ostravel = createOstravel();
 
     for (const char* id : { CLAP_EXT_AUDIO_PORTS, CLAP_EXT_AUDIO_PORTS_CONFIG, CLAP_EXT_PARAMS, CLAP_EXT_STATE,
-                            CLAP_EXT_LATENCY, CLAP_EXT_TIMER_SUPPORT })
+                            CLAP_EXT_LATENCY, CLAP_EXT_TIMER_SUPPORT, CLAP_EXT_POSIX_FD_SUPPORT, CLAP_EXT_GUI })
         EXPECT_NE (ostravel->extension<void> (id), nullptr) << id;
 
-    EXPECT_EQ (ostravel->extension<void> (CLAP_EXT_GUI), nullptr);
     EXPECT_EQ (ostravel->extension<void> ("clap.note-ports"), nullptr);
     EXPECT_EQ (ostravel->extension<void> (nullptr), nullptr);
 
