@@ -467,7 +467,7 @@ INSTANTIATE_TEST_SUITE_P (Readings, CorrelationReading, testing::Values (
     CorrelationCase { "AQuarterOfTheWayDown", -1.0f, 0.25f, 1.0f, 0.5f }),
     [] (const auto& info) { return std::string (info.param.name); });
 
-TEST_F (WindowSync, WithTheMeterOnASteadyReadingRepaintsNothing)
+TEST_F (WindowSync, AtRestASteadyCorrelationReadingRepaintsNothing)
 {
     processor.stereoCorrelationEnabled = true;
     window.correlationBar.setVisible (true);
