@@ -78,7 +78,7 @@ OstravelPluginWindow::OstravelPluginWindow (OstravelProcessor& processorToUse, O
     moreMenu.setLookAndFeel (processor.lookAndFeel.get());
     linksMenu.setLookAndFeel (processor.lookAndFeel.get());
 
-    startTimer (0, processor.guiTimerInterval);
+    startTimer (guiSyncTimer, processor.guiTimerInterval);
 
     for (auto* overlay : std::initializer_list<juce::Component*> { &aboutWindow, &notificationWindow, &loadingOverlay })
     {

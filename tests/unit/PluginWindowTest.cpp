@@ -1,3 +1,4 @@
+#include "WidgetTestSupport.h"
 #include "support/DataFolderSandbox.h"
 #include "support/MessagePump.h"
 
@@ -11,6 +12,8 @@
 
 using testsupport::pumpMessages;
 using testsupport::pumpUntil;
+using widgettest::PaintProbe;
+using widgettest::showWithSettledProbe;
 
 namespace
 {
@@ -240,27 +243,11 @@ TEST_F (PluginWindow, CallbacksRunWhileTheWindowLives)
     EXPECT_TRUE (pumpUntil ([&ran] { return ran == 11; }, 1000));
 }
 
-/** Counts every paint of the editor's area: it lies over everything and takes no clicks. */
-struct PaintProbe : juce::Component
-{
-    PaintProbe() { setInterceptsMouseClicks (false, false); setAlwaysOnTop (true); }
-    void paint (juce::Graphics&) override { ++paints; }
-    int paints = 0;
-};
-
 TEST_F (PluginWindow, AnEditorAtRestRepaintsNothing)
 {
     processor.stereoCorrelationEnabled = false;
     PaintProbe probe;
-    editor->addAndMakeVisible (probe);
-    probe.setBounds (editor->getLocalBounds());
-    editor->setTopLeftPosition (40, 40);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-
-    ASSERT_TRUE (pumpUntil ([&probe] { return probe.paints > 0; }, 2000));
-    pumpMessages (300);
-    probe.paints = 0;
+    ASSERT_TRUE (showWithSettledProbe (*editor, probe));
     pumpMessages (1000);
     EXPECT_EQ (probe.paints, 0);
 
