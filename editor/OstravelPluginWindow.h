@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/AboutWindow.h"
+#include "editor/GraphicsUpdateQueue.h"
 #include "editor/panels/CorrelationBarComponent.h"
 #include "editor/panels/Indicator.h"
 #include "editor/panels/ModulePanels.h"
@@ -182,6 +183,16 @@ private:
     void initMasterColumn();
     void createMasterLabels();
     void copyOrderFromPanels();
+
+    // The options menu.
+    juce::PopupMenu tintMenu (float current, void (*setTint) (OstravelProcessor&, float));
+    void showCorrelation (bool shouldBeVisible);
+    void toggleLeftHandedMouse();
+    void applyLeftHandedMouse();
+    void toggleAcceleration();
+    void applyAcceleration();
+
+    juce::SharedResourcePointer<GraphicsUpdateQueue> graphicsUpdates;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstravelPluginWindow)
 };
