@@ -1,4 +1,6 @@
+#include "WidgetTestSupport.h"
 #include "support/DataFolderSandbox.h"
+#include "support/ImageCompare.h"
 #include "support/MessagePump.h"
 #include "support/RecordingOpener.h"
 
@@ -16,6 +18,8 @@ using testing_data::ScopedOfflineDataFolder;
 using testing_data::writeBytes;
 using testsupport::pumpMessages;
 using testsupport::pumpUntil;
+using testsupport::samePixels;
+using widgettest::writeSnapshotPng;
 
 namespace
 {
@@ -40,19 +44,6 @@ const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const MenuPa
     }
 
     return nullptr;
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
 }
 
 juce::Image freshBackground()
@@ -81,15 +72,6 @@ ComponentCount countDescendants (const juce::Component& parent)
     }
 
     return count;
-}
-
-bool writeSnapshot (juce::Component& component, const juce::String& fileName)
-{
-    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (fileName);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
 /** Whether the X server offers GLX, asked through its own library (the tests do not link it). */
@@ -396,19 +378,19 @@ TEST_F (OptionsMenu, BrightnessChangeShowsTheOverlayRetintsAndRebuildsWithoutDup
     const auto knobsBefore = window.knobs.size();
     const auto buttonsBefore = window.buttons.size();
     const auto backgroundBefore = window.backgroundImage.getImage();
-    EXPECT_TRUE (writeSnapshot (*opened.editor, "options-brightness-before.png"));
+    EXPECT_TRUE (writeSnapshotPng (*opened.editor, "options-brightness-before.png"));
 
     opened.choose ({ "Graphics", "Brightness", "+30%" });
     EXPECT_TRUE (window.loadingOverlay.isVisible());
     EXPECT_TRUE (window.loadingOverlay.isTimerRunning());
     EXPECT_EQ (window.loadingOverlay.getTimerInterval(), 350);
     pumpMessages (100);
-    EXPECT_TRUE (writeSnapshot (*opened.editor, "options-brightness-during.png"));
+    EXPECT_TRUE (writeSnapshotPng (*opened.editor, "options-brightness-during.png"));
 
     ASSERT_TRUE (pumpUntil ([&] { return opened.rebuildFinished(); }, rebuildTimeoutMs));
     EXPECT_FALSE (window.loadingOverlay.isTimerRunning());
     pumpMessages (100);
-    EXPECT_TRUE (writeSnapshot (*opened.editor, "options-brightness-after.png"));
+    EXPECT_TRUE (writeSnapshotPng (*opened.editor, "options-brightness-after.png"));
 
     EXPECT_EQ (countDescendants (window), before);
     EXPECT_EQ (window.knobs.size(), knobsBefore);

@@ -1,4 +1,5 @@
 #include "support/DataFolderSandbox.h"
+#include "support/ImageCompare.h"
 #include "support/MessagePump.h"
 
 #include "BinaryData.h"
@@ -9,25 +10,13 @@
 
 #include <cmath>
 
+using testsupport::samePixels;
+
 namespace
 {
 juce::Image decode (const char* data, int size)
 {
     return juce::ImageFileFormat::loadFrom (data, (size_t) size);
-}
-
-/** True when both images have the same size and every pixel is equal. */
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
 }
 
 struct TintCase
