@@ -176,7 +176,7 @@ void OstravelPluginWindow::initTopBar()
     const auto bellPosition = notificationsButton.getPosition();
     notificationBadge.setBounds (bellPosition.x + 12, bellPosition.y - 3, 10, 20);
     notificationBadge.setSize (11, 16);
-    notificationBadge.count = 0; // no notification service yet
+    notificationBadge.count = processor.notifications.getNumNewNotifications();
     notificationBadge.repaint();
     addAndMakeVisible (notificationBadge);
     notificationWindow.setAnchor (bellPosition.x + 19, bellPosition.y + 3);

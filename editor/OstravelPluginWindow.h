@@ -104,6 +104,19 @@ public:
     void showOptionsMenu();
     void openMakerPage (MakerPage page);
 
+    /** Where the save dialog starts: the current preset when it is an existing file outside
+        the protected presets, else the user subfolder of the presets folder with its name. */
+    juce::File getInitialPresetFile() const;
+
+    /** Finishes a save once the dialog has answered: an empty file means it was cancelled. A
+        saved file becomes the current preset; a failure is shown in a message box. */
+    void savePresetTo (const juce::File& chosenFile);
+
+    /** Finishes a delete once the box has answered (0 = cancelled) about the preset it named:
+        only that file moves to the trash, and only while it is still a preset of the presets
+        folder. The preset menu is rescanned a second later either way. */
+    void deletePresetAfterConfirmation (int result, const juce::String& presetPath);
+
     /** Wraps a callback that can arrive after this window is gone (a menu or message-box
         result, a deferred call): it then does nothing. The action gets the window first,
         then the callback's own arguments. */
@@ -178,6 +191,12 @@ private:
                            const juce::String& title, std::function<void (OstravelPluginWindow&)> action);
     void initBypassButton();
     void initLinksMenu();
+
+    // The top-bar actions.
+    void randomizeControls (const juce::Array<torsel::TorselKnob*>& knobList,
+                            const juce::Array<torsel::TorselButton*>& buttonList);
+    void shuffleModuleOrder();
+    bool isPresetInPresetsFolder (const juce::File& file) const;
 
     // The module and master area.
     void initMasterColumn();

@@ -50,6 +50,36 @@ const clap_plugin_timer_support_t timerSupport {
     [] (const clap_plugin_t* p, clap_id timerId) { self (p).onTimer (timerId); },
 };
 
+const clap_plugin_posix_fd_support_t posixFdSupport {
+    [] (const clap_plugin_t* p, int fd, clap_posix_fd_flags_t) { self (p).onFd (fd); },
+};
+
+/** Runs call on the instance's gui, or answers fallback before init. */
+template <typename Call>
+auto onGui (const clap_plugin_t* p, Call&& call, decltype (call (std::declval<ClapGui&>())) fallback)
+{
+    auto* gui = self (p).getGui();
+    return gui != nullptr ? call (*gui) : fallback;
+}
+
+const clap_plugin_gui_t gui {
+    [] (const clap_plugin_t*, const char* api, bool isFloating) { return ClapGui::isApiSupported (api, isFloating); },
+    [] (const clap_plugin_t*, const char** api, bool* isFloating) { return ClapGui::getPreferredApi (api, isFloating); },
+    [] (const clap_plugin_t* p, const char* api, bool isFloating) { return onGui (p, [&] (ClapGui& g) { return g.create (api, isFloating); }, false); },
+    [] (const clap_plugin_t* p) { onGui (p, [] (ClapGui& g) { g.destroy(); return true; }, false); },
+    [] (const clap_plugin_t* p, double scale) { return onGui (p, [&] (ClapGui& g) { return g.setScale (scale); }, false); },
+    [] (const clap_plugin_t* p, uint32_t* width, uint32_t* height) { return onGui (p, [&] (ClapGui& g) { return g.getSize (width, height); }, false); },
+    [] (const clap_plugin_t* p) { return onGui (p, [] (ClapGui& g) { return g.canResize(); }, false); },
+    [] (const clap_plugin_t* p, clap_gui_resize_hints_t* hints) { return onGui (p, [&] (ClapGui& g) { return g.getResizeHints (hints); }, false); },
+    [] (const clap_plugin_t* p, uint32_t* width, uint32_t* height) { return onGui (p, [&] (ClapGui& g) { return g.adjustSize (width, height); }, false); },
+    [] (const clap_plugin_t* p, uint32_t width, uint32_t height) { return onGui (p, [&] (ClapGui& g) { return g.setSize (width, height); }, false); },
+    [] (const clap_plugin_t* p, const clap_window_t* window) { return onGui (p, [&] (ClapGui& g) { return g.setParent (window); }, false); },
+    [] (const clap_plugin_t*, const clap_window_t*) { return false; }, // no floating window to keep above
+    [] (const clap_plugin_t*, const char*) {},
+    [] (const clap_plugin_t* p) { return onGui (p, [] (ClapGui& g) { return g.show(); }, false); },
+    [] (const clap_plugin_t* p) { return onGui (p, [] (ClapGui& g) { return g.hide(); }, false); },
+};
+
 const void* findExtension (const char* id) noexcept
 {
     if (id == nullptr)
@@ -63,8 +93,9 @@ const void* findExtension (const char* id) noexcept
     if (is (CLAP_EXT_STATE))                return &state;
     if (is (CLAP_EXT_LATENCY))              return &latency;
     if (is (CLAP_EXT_TIMER_SUPPORT))        return &timerSupport;
+    if (is (CLAP_EXT_POSIX_FD_SUPPORT))     return &posixFdSupport;
+    if (is (CLAP_EXT_GUI))                  return &gui;
 
-    // The editor's extension (clap.gui) joins here once the editor exists.
     return nullptr;
 }
 } // namespace

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "ClapAudioPortsConfig.h"
+#include "ClapEventLoop.h"
+#include "ClapGui.h"
 #include "OutgoingParameterEvents.h"
 
 #include <clap/ext/audio-ports.h>
 #include <clap/ext/params.h>
-#include <clap/ext/timer-support.h>
 #include <clap/host.h>
 #include <clap/process.h>
 #include <clap/stream.h>
@@ -61,6 +62,10 @@ public:
     uint32_t getLatency() const noexcept;
 
     void onTimer (clap_id timerId);
+    void onFd (int fd);
+
+    /** The editor's extension; null before init. */
+    ClapGui* getGui() noexcept { return gui.get(); }
 
 private:
     template <typename Extension>
@@ -82,8 +87,8 @@ private:
     juce::AudioBuffer<float> blockView;
     juce::MidiBuffer noMidi;
     const clap_host_params_t* hostParams = nullptr;
-    const clap_host_timer_support_t* hostTimers = nullptr;
-    clap_id messageTimer = CLAP_INVALID_ID;
+    std::unique_ptr<ClapEventLoop> eventLoop;
+    std::unique_ptr<ClapGui> gui;
     int preparedBlockSize = 0;
     uint32_t maxFrames = 0;
     std::atomic<bool> active { false };

@@ -4,12 +4,13 @@
 // real GetPluginFactory.
 
 #include "PluginCompatibility.h"
+#include "RateCheckingComponent.h"
+#include "RefCounted.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/vsttypes.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,47 +46,8 @@ std::string hexOf (const TUID id)
     return text;
 }
 
-template <typename Interface>
-class RefCounted : public Interface
-{
-public:
-    virtual ~RefCounted() = default;
-
-    uint32 PLUGIN_API addRef() override { return ++references; }
-
-    uint32 PLUGIN_API release() override
-    {
-        const auto remaining = --references;
-
-        if (remaining == 0)
-            delete this;
-
-        return remaining;
-    }
-
-protected:
-    tresult answer (const TUID wanted, void** obj, const FUID& ownIid)
-    {
-        if (obj == nullptr)
-            return kInvalidArgument;
-
-        if (FUnknownPrivate::iidEqual (wanted, ownIid) || FUnknownPrivate::iidEqual (wanted, FUnknown::iid))
-        {
-            addRef();
-            *obj = this;
-            return kResultOk;
-        }
-
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-private:
-    std::atomic<uint32> references { 1 };
-};
-
-/** Tells hosts that the audio component stands in for nothing older than itself: its class
-    identifier already is the one derived from the plug-in code. */
+/** Tells hosts which older class the audio component replaces: a VST2 plug-in of the same
+    code and name, whose class identifier in VST3 hosts is the component's own. */
 class Compatibility final : public RefCounted<IPluginCompatibility>
 {
 public:
@@ -98,7 +60,7 @@ public:
         if (stream == nullptr)
             return kInvalidArgument;
 
-        const auto json = "[{\"New\":\"" + componentHex + "\",\"Old\":[]}]";
+        const auto json = "[{\"New\":\"" + componentHex + "\",\"Old\":[\"" + componentHex + "\"]}]";
         int32 written = 0;
         return stream->write ((void*) json.data(), (int32) json.size(), &written);
     }
@@ -187,7 +149,7 @@ public:
             return kInvalidArgument;
 
         if (! sameId (cid, compatibilityTuid()))
-            return inner->createInstance (cid, iid, obj);
+            return createRateCheckingInstance (*inner, cid, iid, obj);
 
         auto* compatibility = new Compatibility (componentIdHex());
         const auto result = compatibility->queryInterface (iid, obj);

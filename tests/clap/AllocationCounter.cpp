@@ -1,5 +1,13 @@
 #include "AllocationCounter.h"
 
+namespace
+{
+thread_local bool counting = false;
+thread_local std::size_t allocations = 0;
+} // namespace
+
+#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+
 // glibc's own allocator; the functions below only count and pass on.
 extern "C" void* __libc_malloc (std::size_t);
 extern "C" void* __libc_calloc (std::size_t, std::size_t);
@@ -8,9 +16,6 @@ extern "C" void __libc_free (void*);
 
 namespace
 {
-thread_local bool counting = false;
-thread_local std::size_t allocations = 0;
-
 void noteAllocation() noexcept
 {
     if (counting)
@@ -40,6 +45,8 @@ extern "C" void free (void* pointer) noexcept
 {
     __libc_free (pointer);
 }
+
+#endif
 
 namespace clap_test
 {

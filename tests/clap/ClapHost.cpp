@@ -1,11 +1,18 @@
 #include "ClapHost.h"
 
+#include "plugin/clap/ClapPosixFdSupport.h"
+
+#include <clap/ext/gui.h>
 #include <clap/ext/thread-check.h>
 #include <clap/ext/timer-support.h>
 
+#include <gtest/gtest.h>
+
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -48,10 +55,27 @@ const clap_plugin_factory_t* ClapModule::getFactory() const noexcept
     return entry != nullptr ? static_cast<const clap_plugin_factory_t*> (entry->get_factory (CLAP_PLUGIN_FACTORY_ID)) : nullptr;
 }
 
+namespace
+{
+std::unique_ptr<ClapModule> openedOstravel;
+
+// A host closes its modules before it ends; left to the process's exit, the module's JUCE
+// would shut down after some of its own static objects were gone.
+struct CloseOstravelAtTheEnd : testing::Environment
+{
+    void TearDown() override { openedOstravel.reset(); }
+};
+} // namespace
+
 ClapModule& ostravelModule()
 {
-    static ClapModule module (OSTRAVEL_CLAP_PATH);
-    return module;
+    if (openedOstravel == nullptr)
+    {
+        openedOstravel = std::make_unique<ClapModule> (OSTRAVEL_CLAP_PATH);
+        testing::AddGlobalTestEnvironment (new CloseOstravelAtTheEnd());
+    }
+
+    return *openedOstravel;
 }
 
 //==============================================================================
@@ -156,6 +180,16 @@ clap_process_t makeProcessCall (const clap_audio_buffer_t& input, clap_audio_buf
 
 namespace
 {
+ClapInstance::HostRecord& recordOf (const clap_host_t* host)
+{
+    return *static_cast<ClapInstance::HostRecord*> (host->host_data);
+}
+
+int64_t steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 const clap_host_params_t hostParams {
     [] (const clap_host_t* host, clap_param_rescan_flags flags) { static_cast<ClapInstance::HostRecord*> (host->host_data)->rescans.push_back (flags); },
     [] (const clap_host_t*, clap_id, clap_param_clear_flags) {},
@@ -170,12 +204,37 @@ const clap_host_thread_check_t hostThreadCheck {
 const clap_host_timer_support_t hostTimers {
     [] (const clap_host_t* host, uint32_t periodMs, clap_id* timerId)
     {
-        auto& periods = static_cast<ClapInstance::HostRecord*> (host->host_data)->timerPeriods;
-        *timerId = (clap_id) periods.size();
-        periods.push_back (periodMs);
+        auto& record = recordOf (host);
+        *timerId = (clap_id) record.timerPeriods.size();
+        record.timerPeriods.push_back (periodMs);
+        record.liveTimers.insert (*timerId);
         return true;
     },
-    [] (const clap_host_t*, clap_id) { return true; },
+    [] (const clap_host_t* host, clap_id timerId) { return recordOf (host).liveTimers.erase (timerId) == 1; },
+};
+
+const clap_host_posix_fd_support_t hostFds {
+    [] (const clap_host_t* host, int fd, clap_posix_fd_flags_t flags) { return recordOf (host).watchedFds.emplace (fd, flags).second; },
+    [] (const clap_host_t* host, int fd, clap_posix_fd_flags_t flags)
+    {
+        auto& watched = recordOf (host).watchedFds;
+        const auto found = watched.find (fd);
+        return found != watched.end() && (found->second = flags, true);
+    },
+    [] (const clap_host_t* host, int fd) { return recordOf (host).watchedFds.erase (fd) == 1; },
+};
+
+const clap_host_gui_t hostGui {
+    [] (const clap_host_t*) {},
+    [] (const clap_host_t* host, uint32_t width, uint32_t height)
+    {
+        auto& record = recordOf (host);
+        record.resizeRequests.emplace_back (width, height);
+        return record.onResizeRequest != nullptr && record.onResizeRequest (width, height);
+    },
+    [] (const clap_host_t*) { return false; },
+    [] (const clap_host_t*) { return false; },
+    [] (const clap_host_t*, bool) {},
 };
 
 struct ByteStream
@@ -186,16 +245,21 @@ struct ByteStream
 };
 } // namespace
 
-const void* ClapInstance::getHostExtension (const clap_host_t*, const char* id)
+const void* ClapInstance::getHostExtension (const clap_host_t* host, const char* id)
 {
-    if (std::strcmp (id, CLAP_EXT_PARAMS) == 0)        return &hostParams;
-    if (std::strcmp (id, CLAP_EXT_THREAD_CHECK) == 0)  return &hostThreadCheck;
-    if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0) return &hostTimers;
+    const auto& services = recordOf (host).services;
+
+    if (std::strcmp (id, CLAP_EXT_PARAMS) == 0)                                    return &hostParams;
+    if (std::strcmp (id, CLAP_EXT_THREAD_CHECK) == 0)                              return &hostThreadCheck;
+    if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0 && services.timers)          return &hostTimers;
+    if (std::strcmp (id, CLAP_EXT_POSIX_FD_SUPPORT) == 0 && services.fileDescriptors) return &hostFds;
+    if (std::strcmp (id, CLAP_EXT_GUI) == 0 && services.gui)                       return &hostGui;
     return nullptr;
 }
 
-ClapInstance::ClapInstance (const ClapModule& module, const char* pluginId)
+ClapInstance::ClapInstance (const ClapModule& module, const char* pluginId, HostServices services)
 {
+    hostRecord.services = services;
     host.clap_version = CLAP_VERSION;
     host.host_data = &hostRecord;
     host.name = "Ostravel test host";
@@ -223,11 +287,17 @@ ClapInstance::ClapInstance (const ClapModule& module, const char* pluginId)
 
 ClapInstance::~ClapInstance()
 {
+    destroy();
+}
+
+void ClapInstance::destroy()
+{
     if (plugin == nullptr)
         return;
 
     deactivate();
     plugin->destroy (plugin);
+    plugin = nullptr;
 }
 
 const clap_plugin_params_t& ClapInstance::params() const
@@ -310,6 +380,75 @@ double ClapInstance::parameterValue (clap_id id) const
         throw std::runtime_error ("get_value failed for id " + std::to_string (id));
 
     return value;
+}
+
+void ClapInstance::runMainLoop (int milliseconds)
+{
+    const auto end = steadyMilliseconds() + milliseconds;
+
+    for (auto now = steadyMilliseconds(); now < end; now = steadyMilliseconds())
+        dispatchReadyDescriptors ((int) std::min<int64_t> (runDueTimers (now), end - now));
+}
+
+bool ClapInstance::runMainLoopUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    const auto end = steadyMilliseconds() + timeoutMilliseconds;
+
+    while (! condition())
+    {
+        if (steadyMilliseconds() >= end)
+            return false;
+
+        runMainLoop (1);
+    }
+
+    return true;
+}
+
+int ClapInstance::runDueTimers (int64_t nowMs)
+{
+    const auto* timers = extension<clap_plugin_timer_support_t> (CLAP_EXT_TIMER_SUPPORT);
+    int64_t wait = 1000;
+
+    for (const auto id : std::set<clap_id> (hostRecord.liveTimers))
+    {
+        auto& due = timerDue.emplace (id, nowMs + hostRecord.timerPeriods[id]).first->second;
+
+        if (due <= nowMs && timers != nullptr && plugin != nullptr)
+        {
+            timers->on_timer (plugin, id);
+            due = nowMs + hostRecord.timerPeriods[id];
+        }
+
+        wait = std::min (wait, due - nowMs);
+    }
+
+    return (int) std::max<int64_t> (0, wait);
+}
+
+void ClapInstance::dispatchReadyDescriptors (int timeoutMs) const
+{
+    std::vector<pollfd> watched;
+
+    for (const auto& [fd, flags] : hostRecord.watchedFds)
+        watched.push_back ({ fd, (short) (((flags & CLAP_POSIX_FD_READ) != 0 ? POLLIN : 0) | ((flags & CLAP_POSIX_FD_WRITE) != 0 ? POLLOUT : 0)), 0 });
+
+    if (poll (watched.data(), watched.size(), timeoutMs) <= 0 || plugin == nullptr)
+        return;
+
+    const auto* fds = extension<clap_plugin_posix_fd_support_t> (CLAP_EXT_POSIX_FD_SUPPORT);
+
+    for (const auto& entry : watched)
+    {
+        if (entry.revents == 0 || fds == nullptr)
+            continue;
+
+        clap_posix_fd_flags_t flags = 0;
+        flags |= (entry.revents & POLLIN) != 0 ? CLAP_POSIX_FD_READ : 0;
+        flags |= (entry.revents & POLLOUT) != 0 ? CLAP_POSIX_FD_WRITE : 0;
+        flags |= (entry.revents & (POLLERR | POLLHUP)) != 0 ? CLAP_POSIX_FD_ERROR : 0;
+        fds->on_fd (plugin, entry.fd, flags);
+    }
 }
 
 bool ClapInstance::saveState (std::vector<uint8_t>& bytes, uint64_t writeChunk) const

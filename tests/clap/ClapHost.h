@@ -11,7 +11,10 @@
 #include <clap/plugin-factory.h>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,12 +69,20 @@ struct Channels
 clap_process_t makeProcessCall (const clap_audio_buffer_t& input, clap_audio_buffer_t& output, uint32_t frames,
                                 const clap_input_events_t* in, const clap_output_events_t* out);
 
+/** The main-thread services a host offers its plug-ins. */
+struct HostServices
+{
+    bool timers = true;
+    bool fileDescriptors = true;
+    bool gui = true;
+};
+
 /** The host's side of one plug-in instance: created and initialised at construction,
     deactivated and destroyed with the object. */
 class ClapInstance
 {
 public:
-    ClapInstance (const ClapModule& module, const char* pluginId);
+    ClapInstance (const ClapModule& module, const char* pluginId, HostServices services = {});
     ~ClapInstance();
 
     ClapInstance (const ClapInstance&) = delete;
@@ -108,6 +119,16 @@ public:
 
     double parameterValue (clap_id id) const;
 
+    /** The host's main loop for the given time: it watches the descriptors the plug-in
+        registered and runs its timers when due. */
+    void runMainLoop (int milliseconds);
+
+    /** Runs the main loop until the condition holds or the time is up; returns the condition. */
+    bool runMainLoopUntil (const std::function<bool()>& condition, int timeoutMilliseconds);
+
+    /** Destroys the plug-in now, as a host would whatever state it is in; the record stays. */
+    void destroy();
+
     /** Saves the state; readChunk/writeChunk limit how many bytes one stream call takes. */
     bool saveState (std::vector<uint8_t>& bytes, uint64_t writeChunk = UINT64_MAX) const;
     bool loadState (const std::vector<uint8_t>& bytes, uint64_t readChunk = UINT64_MAX) const;
@@ -117,7 +138,12 @@ public:
     {
         int flushRequests = 0;
         std::vector<uint32_t> rescans;
-        std::vector<uint32_t> timerPeriods;
+        std::vector<uint32_t> timerPeriods; // indexed by timer id
+        std::set<clap_id> liveTimers;
+        std::map<int, uint32_t> watchedFds; // descriptor and flags
+        std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
+        std::function<bool (uint32_t, uint32_t)> onResizeRequest; // the host's answer; none refuses
+        HostServices services;
         std::vector<ParameterEvent> receivedEvents;
         uint64_t outputConstantMask = 0;
     };
@@ -127,11 +153,16 @@ public:
 private:
     static const void* getHostExtension (const clap_host_t* host, const char* id);
 
+    /** Runs the timers that are due; returns the milliseconds until the next one is. */
+    int runDueTimers (int64_t nowMs);
+    void dispatchReadyDescriptors (int timeoutMs) const;
+
     HostRecord hostRecord;
     clap_host_t host {};
     const clap_plugin_t* plugin = nullptr;
     bool active = false;
     int64_t steadyTime = 0;
+    std::map<clap_id, int64_t> timerDue; // milliseconds of the steady clock
 };
 
 /** An input event list that owns its events. */

@@ -16,21 +16,11 @@ float brightest (const juce::Image& image, juce::Rectangle<int> area)
     return maximum;
 }
 
-void writePng (const juce::Image& image, const juce::String& name)
-{
-    const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                          .getParentDirectory().getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
-
 class EditorScreenshot : public EditorTest
 {
 };
 
-// Written beside the test program for a look by eye; the assertions only check that the
+// Written into the test folder for a look by eye; the assertions only check that the
 // switched-off module's title reads greyed out beside its neighbours'.
 TEST_F (EditorScreenshot, AfterAReorderWithOneModuleOffAndTheMeterOn)
 {
@@ -51,8 +41,8 @@ TEST_F (EditorScreenshot, AfterAReorderWithOneModuleOffAndTheMeterOn)
 
     for (const auto scale : { 1.0f, 2.0f })
     {
+        EXPECT_TRUE (writeSnapshotPng (window, "editor-reordered-x" + juce::String ((int) scale) + ".png", scale));
         const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, scale);
-        writePng (image, "editor-reordered-x" + juce::String ((int) scale) + ".png");
 
         const auto titleArea = [scale] (int slot)
         {

@@ -10,7 +10,6 @@ class ModuleReorder : public EditorTest
 protected:
     ModuleOrder windowOrder() { return orderOf (window.moduleOrder); }
     ModuleOrder processorOrder() { return orderOf (processor.moduleOrder); }
-    ModuleOrder engineOrder() { return orderOf (processor.engine->moduleOrder); }
 
     /** Every panel at rest where its slot says, and the slots matching the window's order. */
     void expectPanelsAtRestIn (const ModuleOrder& order)
@@ -223,8 +222,6 @@ TEST_F (ModuleReorder, APressWithoutMovementWritesTheUnchangedOrder)
     processor.moduleOrder[0] = 1; // a stale copy only a write repairs
     processor.moduleOrder[1] = 0;
     window.initModulesAndMaster();
-    processor.engine->moduleOrder[0] = 0;
-    processor.engine->moduleOrder[1] = 1;
 
     PanelDrag drag (panel (3));
     drag.release();

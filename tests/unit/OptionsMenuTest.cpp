@@ -1,6 +1,6 @@
 #include "WidgetTestSupport.h"
 #include "support/DataFolderSandbox.h"
-#include "support/ImageCompare.h"
+#include "support/ImageTestHelpers.h"
 #include "support/MessagePump.h"
 #include "support/RecordingOpener.h"
 

@@ -59,6 +59,15 @@ protected:
 
     Module& panel (int moduleId) { return *window.getModules()[(size_t) moduleId]; }
 
+    /** The order the engine runs: it takes a handed-over order at the start of a block. */
+    ModuleOrder engineOrder()
+    {
+        juce::AudioBuffer<float> noSamples (2, 0);
+        juce::MidiBuffer midi;
+        processor.processBlock (noSamples, midi);
+        return orderOf (processor.engine->moduleOrder);
+    }
+
     OstravelProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor { processor.createEditor() };
     OstravelPluginWindow& window = *static_cast<OstravelEditor&> (*editor).getWindow();

@@ -1,5 +1,5 @@
 #include "support/DataFolderSandbox.h"
-#include "support/ImageCompare.h"
+#include "support/ImageTestHelpers.h"
 #include "support/MessagePump.h"
 
 #include "BinaryData.h"
@@ -10,14 +10,14 @@
 
 #include <cmath>
 
-using testsupport::samePixels;
-
 namespace
 {
 juce::Image decode (const char* data, int size)
 {
     return juce::ImageFileFormat::loadFrom (data, (size_t) size);
 }
+
+using testsupport::samePixels;
 
 struct TintCase
 {

@@ -1,0 +1,93 @@
+#include "X11ParentWindow.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <memory>
+
+namespace clap_test
+{
+namespace
+{
+// A host outlives the errors of its plug-ins' windows (a window already gone, say); Xlib's
+// default handler would end the process.
+int ignoreXError (Display*, XErrorEvent*)
+{
+    return 0;
+}
+} // namespace
+
+X11ParentWindow::X11ParentWindow (uint32_t w, uint32_t h)
+    : width (w), height (h)
+{
+    XInitThreads();
+    display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return;
+
+    XSetErrorHandler (ignoreXError);
+    const auto screen = DefaultScreen (display);
+    window = XCreateSimpleWindow (display, RootWindow (display, screen), 0, 0, width, height, 0,
+                                  BlackPixel (display, screen), 0x404040);
+    XMapWindow (display, window);
+    XSync (display, False);
+}
+
+X11ParentWindow::~X11ParentWindow()
+{
+    if (display == nullptr)
+        return;
+
+    if (window != 0)
+        XDestroyWindow (display, window);
+
+    XCloseDisplay (display);
+}
+
+void X11ParentWindow::setSize (uint32_t w, uint32_t h)
+{
+    width = w;
+    height = h;
+    XResizeWindow (display, window, width, height);
+    XSync (display, False);
+}
+
+juce::Image X11ParentWindow::capture() const
+{
+    XSync (display, False);
+    const auto destroyImage = [] (XImage* image) { XDestroyImage (image); };
+    const std::unique_ptr<XImage, decltype (destroyImage)> pixels (
+        XGetImage (display, window, 0, 0, width, height, AllPlanes, ZPixmap), destroyImage);
+
+    if (pixels == nullptr)
+        return {};
+
+    juce::Image image (juce::Image::RGB, (int) width, (int) height, false);
+    const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < (int) height; ++y)
+        for (int x = 0; x < (int) width; ++x)
+        {
+            const auto pixel = XGetPixel (pixels.get(), x, y);
+            bitmap.setPixelColour (x, y, juce::Colour ((juce::uint8) (pixel >> 16), (juce::uint8) (pixel >> 8), (juce::uint8) pixel));
+        }
+
+    return image;
+}
+
+int X11ParentWindow::countChildren() const
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+
+    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        return 0;
+
+    if (children != nullptr)
+        XFree (children);
+
+    return (int) count;
+}
+} // namespace clap_test
