@@ -239,23 +239,23 @@ TEST_F (OptionsMenu, ProcessingOptionsFlipTheirFlagTickAndProductSetting)
     auto& opened = open();
     auto& processor = *opened.processor;
 
-    struct Case { const char* text; bool* flag; const char* key; };
+    struct Case { const char* text; std::function<bool()> flag; const char* key; };
     const Case cases[] = {
-        { "Soft Clip", &processor.softClipEnabled, "Limiting" },
-        { "Swap Modules", &processor.allowModulesToMove, "AllowModulesToMove" },
-        { "Stereo Correlation", &processor.stereoCorrelationEnabled, "StereoCorrelation" },
+        { "Soft Clip", [&] { return processor.softClipEnabled.load(); }, "Limiting" },
+        { "Swap Modules", [&] { return processor.allowModulesToMove; }, "AllowModulesToMove" },
+        { "Stereo Correlation", [&] { return processor.stereoCorrelationEnabled.load(); }, "StereoCorrelation" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
-        const auto before = *c.flag;
+        const auto before = c.flag();
         EXPECT_EQ (opened.ticked ({ c.text }), before);
 
         for (const bool expected : { ! before, before })
         {
             opened.choose ({ c.text });
-            EXPECT_EQ (*c.flag, expected);
+            EXPECT_EQ (c.flag(), expected);
             EXPECT_EQ (attribute (productFile(), c.key), expected ? "1" : "0");
             EXPECT_EQ (opened.ticked ({ c.text }), expected);
 
