@@ -66,7 +66,6 @@ OstravelPluginWindow::OstravelPluginWindow (OstravelProcessor& processorToUse, O
 {
     indicator.setBufferedToImage (true);
     indicator.setInterceptsMouseClicks (false, false);
-    backgroundImage.setName ({});
 
     setSize (OstravelEditor::baseWidth, OstravelEditor::baseHeight);
     setOpaque (true);
@@ -84,11 +83,9 @@ OstravelPluginWindow::OstravelPluginWindow (OstravelProcessor& processorToUse, O
     moreMenu.setLookAndFeel (processor.lookAndFeel.get());
     linksMenu.setLookAndFeel (processor.lookAndFeel.get());
 
-    startTimer (0, processor.guiTimerInterval);
+    startTimer (guiSyncTimer, processor.guiTimerInterval);
 
-    for (juce::Component* overlay : { static_cast<juce::Component*> (&aboutWindow),
-                                      static_cast<juce::Component*> (&notificationWindow),
-                                      static_cast<juce::Component*> (&loadingOverlay) })
+    for (auto* overlay : std::initializer_list<juce::Component*> { &aboutWindow, &notificationWindow, &loadingOverlay })
     {
         addChildComponent (*overlay);
         overlay->setBounds (getLocalBounds());

@@ -84,8 +84,14 @@ public:
         the top bar and the module and master area. */
     void updateGraphics();
 
-    /** Rebuilds the processor's parameter-lock list from the controls' lock flags. */
+    /** Rebuilds the processor's parameter-lock list from the controls' lock flags and its
+        random-lock list from the knobs' random-lock flags. */
     void updateParameterLockList();
+
+    /** The ids of the window's timers: the GUI synchronisation, every guiTimerInterval, and
+        the one-shot lock restore one second after each build of the panels. */
+    static constexpr int guiSyncTimer = 0;
+    static constexpr int lockRestoreTimer = 1;
 
     /** The six panels in member order: Contour, Vibe, Slapback, Ambience, Ensemble, Stereo. */
     std::array<Module*, 6> getModules() noexcept;
@@ -203,9 +209,22 @@ private:
     void createMasterLabels();
     void copyOrderFromPanels();
 
+    // Synchronisation with the processor and the lock list.
+    void followParametersAndOrder();
+    void followProcessorModuleOrder();
+    void showModuleShades();
+    void showCorrelation();
+    void restoreParameterLocks();
+    void setEveryLock (bool shouldBeLocked);
+
+    /** Visits the lockable controls in lock-list order: the window's knobs, its buttons, then
+        each panel's knobs and switches in member order. */
+    void forEachLockableControl (const std::function<void (torsel::TorselKnob&)>& onKnob,
+                                 const std::function<void (torsel::TorselButton&)>& onButton);
+
     // The options menu.
     juce::PopupMenu tintMenu (float current, void (*setTint) (OstravelProcessor&, float));
-    void showCorrelation (bool shouldBeVisible);
+    void setCorrelationShown (bool shouldBeShown);
     void toggleLeftHandedMouse();
     void applyLeftHandedMouse();
     void toggleAcceleration();

@@ -57,7 +57,7 @@ void OstravelPluginWindow::initModulesAndMaster()
     copyOrderFromPanels();
 
     initMasterColumn();
-    startTimer (1, 1000);
+    startTimer (lockRestoreTimer, 1000);
     createMasterLabels();
 }
 

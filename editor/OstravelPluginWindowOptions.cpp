@@ -65,7 +65,7 @@ void OstravelPluginWindow::initMorePopupMenu()
     moreMenu.addItem (actionItem ("Stereo Correlation", processor.stereoCorrelationEnabled, whileAlive ([] (OstravelPluginWindow& w)
     {
         w.processor.stereoCorrelationEnabled = ! w.processor.stereoCorrelationEnabled;
-        w.showCorrelation (w.processor.stereoCorrelationEnabled);
+        w.setCorrelationShown (w.processor.stereoCorrelationEnabled);
         w.processor.saveSettings();
     })));
 
@@ -149,12 +149,12 @@ juce::PopupMenu OstravelPluginWindow::tintMenu (float current, void (*setTint) (
     return menu;
 }
 
-void OstravelPluginWindow::showCorrelation (bool shouldBeVisible)
+void OstravelPluginWindow::setCorrelationShown (bool shouldBeShown)
 {
-    correlationBar.setVisible (shouldBeVisible);
+    correlationBar.setVisible (shouldBeShown);
 
     if (correlationLabel != nullptr)
-        correlationLabel->setVisible (shouldBeVisible);
+        correlationLabel->setVisible (shouldBeShown);
 }
 
 void OstravelPluginWindow::toggleLeftHandedMouse()

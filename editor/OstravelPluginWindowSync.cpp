@@ -1,13 +1,259 @@
 #include "OstravelPluginWindow.h"
 
 #include "engine/OstravelProcessor.h"
+#include "framework/ui/TorselKnobDisplays.h"
 
-void OstravelPluginWindow::mouseDown (const juce::MouseEvent&) {}
-void OstravelPluginWindow::timerCallback (int) {}
-void OstravelPluginWindow::sliderValueChanged (juce::Slider*) {}
-void OstravelPluginWindow::sliderDragStarted (juce::Slider*) {}
-void OstravelPluginWindow::sliderDragEnded (juce::Slider*) {}
-void OstravelPluginWindow::buttonClicked (juce::Button*) {}
-void OstravelPluginWindow::changeListenerCallback (juce::ChangeBroadcaster*) {}
-void OstravelPluginWindow::actionListenerCallback (const juce::String&) {}
-void OstravelPluginWindow::updateParameterLockList() {}
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int orderAnimationMs = 400;
+constexpr int valueEntryCloseMs = 100;
+
+/** The ON parameter of each module, in panel member order. */
+constexpr std::array<int, 6> moduleSwitchParameters { ParameterIndex::contourBypass, ParameterIndex::vibeBypass,
+                                                      ParameterIndex::slapbackBypass, ParameterIndex::ambienceBypass,
+                                                      ParameterIndex::ensembleBypass, ParameterIndex::stereoBypass };
+
+/** The parameter of one of the listed controls, or null for any other control. */
+template <typename Control, typename Source>
+juce::AudioProcessorParameter* parameterOfListed (const juce::Array<Control*>& controls, Source* source)
+{
+    for (auto* control : controls)
+        if (control == source)
+            return control->parameter;
+
+    return nullptr;
+}
+
+juce::String lockNameOf (const juce::AudioProcessorParameter& parameter)
+{
+    return parameter.getName (50);
+}
+
+/** The meter's reading as the bar shows it: within -1..1, and a NaN as no correlation. */
+float displayableCorrelation (float measured)
+{
+    return std::isnan (measured) ? 0.0f : juce::jlimit (-1.0f, 1.0f, measured);
+}
+} // namespace
+
+//==============================================================================
+void OstravelPluginWindow::timerCallback (int timerID)
+{
+    if (timerID == lockRestoreTimer)
+    {
+        restoreParameterLocks();
+        return;
+    }
+
+    if (timerID != guiSyncTimer)
+        return;
+
+    followParametersAndOrder();
+    showModuleShades();
+
+    for (auto* panel : getModules())
+        panel->moveLocked = ! processor.allowModulesToMove;
+
+    showCorrelation();
+    notificationsButton.setToggleState (notificationWindow.isVisible(), juce::dontSendNotification);
+}
+
+void OstravelPluginWindow::followParametersAndOrder()
+{
+    for (auto* knob : knobs)
+        knob->updateFromParameter();
+
+    for (auto* button : buttons)
+        button->updateFromParameter();
+
+    followProcessorModuleOrder();
+}
+
+void OstravelPluginWindow::followProcessorModuleOrder()
+{
+    const auto panels = getModules();
+
+    // A drag owns the order until it ends.
+    if (std::any_of (panels.begin(), panels.end(), [] (const Module* panel) { return panel->dragging; }))
+        return;
+
+    if (std::equal (std::begin (moduleOrder), std::end (moduleOrder), std::begin (processor.moduleOrder)))
+        return;
+
+    placePanelsInProcessorOrder();
+    layoutModules (true, orderAnimationMs);
+}
+
+void OstravelPluginWindow::showModuleShades()
+{
+    const auto panels = getModules();
+
+    for (size_t id = 0; id < panels.size(); ++id)
+    {
+        const auto isOn = processor.parameters[(size_t) moduleSwitchParameters[id]]->getValue() > 0.5f;
+        panels[id]->disabledShade.setVisible (! isOn);
+    }
+}
+
+void OstravelPluginWindow::showCorrelation()
+{
+    if (! processor.stereoCorrelationEnabled || ! correlationBar.isVisible())
+        return;
+
+    const auto measured = displayableCorrelation (processor.correlation.load());
+    auto shown = measured;
+
+    if (correlationBar.smoothingGate > 0.0f)
+        shown = correlationBar.value + (measured - correlationBar.value) * correlationBar.smoothingFactor;
+
+    // A steady reading draws nothing.
+    if (shown != correlationBar.value)
+    {
+        correlationBar.value = shown;
+        correlationBar.repaint();
+    }
+}
+
+//==============================================================================
+void OstravelPluginWindow::sliderDragStarted (juce::Slider* slider)
+{
+    if (auto* parameter = parameterOfListed (knobs, slider))
+        parameter->beginChangeGesture();
+}
+
+void OstravelPluginWindow::sliderValueChanged (juce::Slider* slider)
+{
+    if (auto* parameter = parameterOfListed (knobs, slider))
+        parameter->setValueNotifyingHost ((float) slider->getValue());
+}
+
+void OstravelPluginWindow::sliderDragEnded (juce::Slider* slider)
+{
+    if (auto* parameter = parameterOfListed (knobs, slider))
+        parameter->endChangeGesture();
+}
+
+void OstravelPluginWindow::buttonClicked (juce::Button* button)
+{
+    if (auto* parameter = parameterOfListed (buttons, button))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (button->getToggleState() ? 1.0f : 0.0f);
+        parameter->endChangeGesture();
+    }
+}
+
+void OstravelPluginWindow::mouseDown (const juce::MouseEvent&)
+{
+    for (auto* knob : knobs)
+        if (knob->valueEntryBox != nullptr)
+            knob->valueEntryBox->startTimer (valueEntryCloseMs);
+}
+
+void OstravelPluginWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source != &presetBox)
+        return;
+
+    processor.loadPreset (presetBox.getCurrentPresetPath());
+    followParametersAndOrder();
+}
+
+//==============================================================================
+void OstravelPluginWindow::actionListenerCallback (const juce::String& message)
+{
+    using namespace torsel::ControlActionMessage;
+
+    const auto lockAll = message == lockParameterAll;
+    const auto unlockAll = message == unlockParameterAll;
+
+    if (! lockAll && ! unlockAll && message != lockParameterUpdate)
+        return;
+
+    // The list is rebuilt from the controls: the saved locks must be on them first.
+    if (isTimerRunning (lockRestoreTimer))
+        restoreParameterLocks();
+
+    if (lockAll || unlockAll)
+        setEveryLock (lockAll);
+
+    updateParameterLockList();
+}
+
+void OstravelPluginWindow::restoreParameterLocks()
+{
+    stopTimer (lockRestoreTimer);
+
+    const auto& names = processor.parameterLockNames;
+    const auto isNamed = [&names] (const juce::AudioProcessorParameter* parameter)
+    {
+        return parameter != nullptr && names.contains (lockNameOf (*parameter));
+    };
+
+    forEachLockableControl (
+        [&isNamed] (torsel::TorselKnob& knob)
+        {
+            if (isNamed (knob.parameter))
+                knob.lock();
+        },
+        [&isNamed] (torsel::TorselButton& button)
+        {
+            if (isNamed (button.parameter))
+                button.lock();
+        });
+}
+
+void OstravelPluginWindow::setEveryLock (bool shouldBeLocked)
+{
+    forEachLockableControl ([shouldBeLocked] (torsel::TorselKnob& knob) { shouldBeLocked ? knob.lock() : knob.unlock(); },
+                            [shouldBeLocked] (torsel::TorselButton& button) { shouldBeLocked ? button.lock() : button.unlock(); });
+}
+
+void OstravelPluginWindow::updateParameterLockList()
+{
+    juce::StringArray lockedNames;
+    juce::StringArray randomLockedNames;
+
+    forEachLockableControl (
+        [&] (torsel::TorselKnob& knob)
+        {
+            if (knob.parameter == nullptr)
+                return;
+
+            if (knob.locked)
+                lockedNames.add (lockNameOf (*knob.parameter));
+
+            if (knob.randomLocked)
+                randomLockedNames.add (lockNameOf (*knob.parameter));
+        },
+        [&] (torsel::TorselButton& button)
+        {
+            if (button.parameter != nullptr && button.locked)
+                lockedNames.add (lockNameOf (*button.parameter));
+        });
+
+    processor.setParameterLockText (lockedNames.joinIntoString ("|"));
+    processor.setRandomLockText (randomLockedNames.joinIntoString ("|"));
+}
+
+void OstravelPluginWindow::forEachLockableControl (const std::function<void (torsel::TorselKnob&)>& onKnob,
+                                                   const std::function<void (torsel::TorselButton&)>& onButton)
+{
+    for (auto* knob : knobs)
+        onKnob (*knob);
+
+    for (auto* button : buttons)
+        onButton (*button);
+
+    for (auto* panel : getModules())
+    {
+        for (auto* knob : panel->knobs)
+            onKnob (*knob);
+
+        for (auto* button : panel->switches)
+            onButton (*button);
+    }
+}

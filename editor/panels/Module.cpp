@@ -125,14 +125,6 @@ void Module::applyLockLists()
         return parameter != nullptr && names.contains (parameter->getName (50));
     };
 
-    const auto lockSwitch = [] (torsel::TorselButton& button)
-    {
-        button.locked = true;
-
-        if (button.lockEnabled)
-            button.showLockIcon();
-    };
-
     for (auto* knob : knobs)
     {
         if (namedIn (processor.parameterLockNames, knob->parameter))
@@ -145,7 +137,7 @@ void Module::applyLockLists()
     for (auto* button : switches)
         if (namedIn (processor.parameterLockNames, button->parameter)
             || namedIn (processor.randomLockNames, button->parameter))
-            lockSwitch (*button);
+            button->lock();
 }
 
 void Module::createLabels (const PanelRow& row)
@@ -232,18 +224,7 @@ juce::Array<TorselLabel*> Module::getLabels() const
 void Module::timerCallback()
 {
     for (auto* knob : knobs)
-    {
-        if (knob->parameter == nullptr || knob->mouseHeld)
-            continue;
-
-        const auto value = (double) knob->parameter->getValue();
-
-        if (knob->getValue() != value)
-        {
-            knob->setValue (value, juce::dontSendNotification);
-            knob->valueLabel.setText (knob->getTextFromValue (knob->getValue()), juce::dontSendNotification);
-        }
-    }
+        knob->updateFromParameter();
 
     for (auto* button : switches)
         button->updateFromParameter();

@@ -102,6 +102,28 @@ void TorselButton::showLockIcon()
     applyBadgeRule (lockIcon, *this, locked);
 }
 
+void TorselButton::lock()
+{
+    locked = true;
+
+    if (lockEnabled)
+        showLockIcon();
+}
+
+void TorselButton::unlock()
+{
+    if (! lockEnabled)
+    {
+        locked = true;
+        return;
+    }
+
+    locked = false;
+    lockIcon.setVisible (false);
+    lockIcon.toFront (false);
+    applyBadgeRule (lockIcon, *this, locked);
+}
+
 //==============================================================================
 void TorselButton::buildMenu()
 {
@@ -119,27 +141,12 @@ void TorselButton::menuItemChosen (int result, TorselButton* button)
     switch (result)
     {
         case lockItem:
-            button->locked = true;
-
-            if (button->lockEnabled)
-                button->showLockIcon();
-
+            button->lock();
             button->sendActionMessage (ControlActionMessage::lockParameterUpdate);
             break;
 
         case unlockItem:
-            if (button->lockEnabled)
-            {
-                button->locked = false;
-                button->lockIcon.setVisible (false);
-                button->lockIcon.toFront (false);
-                applyBadgeRule (button->lockIcon, *button, button->locked);
-            }
-            else
-            {
-                button->locked = true;
-            }
-
+            button->unlock();
             button->sendActionMessage (ControlActionMessage::lockParameterUpdate);
             break;
 

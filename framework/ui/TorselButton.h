@@ -37,6 +37,14 @@ public:
     /** Shows the padlock badge (while the button is visible and locked). */
     void showLockIcon();
 
+    /** Locks the button against preset loading and the randomizer, with its badge when
+        locking is enabled. */
+    void lock();
+
+    /** Unlocks the button and hides its badge; a button whose locking is disabled stays
+        locked for good. */
+    void unlock();
+
     /** Receives the lock menu's result; a null button (deleted meanwhile) is ignored. */
     static void menuItemChosen (int result, TorselButton* button);
 

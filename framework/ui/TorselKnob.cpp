@@ -202,6 +202,26 @@ void TorselKnob::lock()
     applyLock (true);
 }
 
+void TorselKnob::unlock()
+{
+    applyLock (false);
+}
+
+void TorselKnob::updateFromParameter()
+{
+    if (parameter == nullptr || mouseHeld)
+        return;
+
+    const auto value = (double) parameter->getValue();
+
+    // A NaN on either side counts as a change.
+    if (getValue() != value)
+    {
+        setValue (value, juce::dontSendNotification);
+        showValueInLabel();
+    }
+}
+
 void TorselKnob::buildMenu()
 {
     menu.clear();

@@ -41,6 +41,13 @@ public:
     /** Locks the knob against preset loading and the randomizer. */
     void lock();
 
+    /** Clears what lock sets. */
+    void unlock();
+
+    /** Unless the mouse holds the knob, takes its parameter's value and shows its text in the
+        value label; a value already shown is left alone, so nothing repaints at rest. */
+    void updateFromParameter();
+
     /** Puts the padlock badge over the knob's top-left corner in its parent, always on top. */
     void placeLockIcon();
 

@@ -1,3 +1,5 @@
+#include "WidgetTestSupport.h"
+#include "support/DataFolderSandbox.h"
 #include "support/MessagePump.h"
 
 #include "editor/OstravelEditor.h"
@@ -10,6 +12,8 @@
 
 using testsupport::pumpMessages;
 using testsupport::pumpUntil;
+using widgettest::PaintProbe;
+using widgettest::showWithSettledProbe;
 
 namespace
 {
@@ -57,6 +61,7 @@ protected:
         return contents;
     }
 
+    testing_data::ScopedDataFolder sandbox;
     OstravelProcessor processor;
     std::unique_ptr<OstravelEditor> editor;
     OstravelPluginWindow& window;
@@ -153,6 +158,22 @@ TEST_F (PluginWindow, BuildingTheTopBarAgainLeavesOneSetOfEverything)
     EXPECT_EQ (window.prevButton.getBounds(), juce::Rectangle<int> (301, 10, 21, 12));
 }
 
+TEST_F (PluginWindow, TheBadgeShowsTheCountReadWhenTheTopBarWasBuilt)
+{
+    EXPECT_EQ (window.notificationBadge.count, 0);
+
+    // A newer version arrives while the editor is open.
+    juce::File (processor.settings.getNotificationCacheFile())
+        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ombrique-news latest=\"9.0.0\" id=\"next!\"/>\n");
+    processor.notifications.parseFeed();
+    ASSERT_EQ (processor.notifications.getNumNewNotifications(), 1);
+    pumpMessages (100);
+    EXPECT_EQ (window.notificationBadge.count, 0);
+
+    window.initTopBar();
+    EXPECT_EQ (window.notificationBadge.count, 1);
+}
+
 TEST_F (PluginWindow, OverlaysStartHiddenOverTheWholeWindowWithTheLoadingOverlayOnTop)
 {
     juce::Component* overlays[] = { &window.aboutWindow, &window.notificationWindow, &window.loadingOverlay };
@@ -222,27 +243,11 @@ TEST_F (PluginWindow, CallbacksRunWhileTheWindowLives)
     EXPECT_TRUE (pumpUntil ([&ran] { return ran == 11; }, 1000));
 }
 
-/** Counts every paint of the editor's area: it lies over everything and takes no clicks. */
-struct PaintProbe : juce::Component
-{
-    PaintProbe() { setInterceptsMouseClicks (false, false); setAlwaysOnTop (true); }
-    void paint (juce::Graphics&) override { ++paints; }
-    int paints = 0;
-};
-
 TEST_F (PluginWindow, AnEditorAtRestRepaintsNothing)
 {
     processor.stereoCorrelationEnabled = false;
     PaintProbe probe;
-    editor->addAndMakeVisible (probe);
-    probe.setBounds (editor->getLocalBounds());
-    editor->setTopLeftPosition (40, 40);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-
-    ASSERT_TRUE (pumpUntil ([&probe] { return probe.paints > 0; }, 2000));
-    pumpMessages (300);
-    probe.paints = 0;
+    ASSERT_TRUE (showWithSettledProbe (*editor, probe));
     pumpMessages (1000);
     EXPECT_EQ (probe.paints, 0);
 

@@ -97,6 +97,34 @@ inline juce::MouseWheelDetails wheel (float deltaX, float deltaY)
     return details;
 }
 
+/** Counts every paint of the area it covers: laid over other components, it lies on top of
+    everything and takes no clicks. */
+struct PaintProbe : juce::Component
+{
+    PaintProbe() { setInterceptsMouseClicks (false, false); setAlwaysOnTop (true); }
+    void paint (juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
+
+/** Lays the probe over the whole component, shows the component on the desktop and waits
+    until its first paints are over; then the probe's count starts from 0. False when nothing
+    was painted at all. */
+inline bool showWithSettledProbe (juce::Component& component, PaintProbe& probe)
+{
+    component.addAndMakeVisible (probe);
+    probe.setBounds (component.getLocalBounds());
+    component.setTopLeftPosition (40, 40);
+    component.addToDesktop (0);
+    component.setVisible (true);
+
+    if (! pumpUntil ([&probe] { return probe.paints > 0; }, 2000))
+        return false;
+
+    pumpMessages (300);
+    probe.paints = 0;
+    return true;
+}
+
 /** Records the action messages a widget broadcasts (delivered asynchronously). */
 struct MessageLog : juce::ActionListener
 {
