@@ -75,6 +75,11 @@ OstravelPluginWindow::OstravelPluginWindow (OstravelProcessor& processorToUse, O
     initModulesAndMaster();
     initMorePopupMenu();
 
+    // The maker-wide preferences the menu just read hold from the opening on; the context
+    // waits until the editor is in its final parent.
+    applyLeftHandedMouse();
+    juce::MessageManager::callAsync (whileAlive ([] (OstravelPluginWindow& w) { w.applyAcceleration(); }));
+
     moreMenu.setLookAndFeel (processor.lookAndFeel.get());
     linksMenu.setLookAndFeel (processor.lookAndFeel.get());
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/AboutWindow.h"
+#include "editor/GraphicsUpdateQueue.h"
 #include "editor/panels/CorrelationBarComponent.h"
 #include "editor/panels/Indicator.h"
 #include "editor/panels/ModulePanels.h"
@@ -220,6 +221,16 @@ private:
         each panel's knobs and switches in member order. */
     void forEachLockableControl (const std::function<void (torsel::TorselKnob&)>& onKnob,
                                  const std::function<void (torsel::TorselButton&)>& onButton);
+
+    // The options menu.
+    juce::PopupMenu tintMenu (float current, void (*setTint) (OstravelProcessor&, float));
+    void setCorrelationShown (bool shouldBeShown);
+    void toggleLeftHandedMouse();
+    void applyLeftHandedMouse();
+    void toggleAcceleration();
+    void applyAcceleration();
+
+    juce::SharedResourcePointer<GraphicsUpdateQueue> graphicsUpdates;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstravelPluginWindow)
 };

@@ -1,7 +1,219 @@
 #include "OstravelPluginWindow.h"
 
+#include "OstravelEditor.h"
 #include "engine/OstravelProcessor.h"
+#include "engine/ProductInfo.h"
+#include "engine/SettingsKeys.h"
+#include "framework/io/ExternalOpen.h"
 
-void OstravelPluginWindow::initMorePopupMenu() {}
+namespace
+{
+struct TintStep
+{
+    const char* label;
+    float value;
+};
 
-void OstravelPluginWindow::updateGraphics() {}
+const TintStep tintSteps[] = {
+    { "-30%", -0.30f }, { "-25%", -0.25f }, { "-20%", -0.20f }, { "-15%", -0.15f }, { "-10%", -0.10f },
+    { "-5%", -0.05f },  { "0%", 0.0f },     { "+5%", 0.05f },   { "+10%", 0.10f },  { "+15%", 0.15f },
+    { "+20%", 0.20f },  { "+25%", 0.25f },  { "+30%", 0.30f },
+};
+
+struct WindowSize
+{
+    const char* text;
+    bool (*isCurrent) (double windowScale);
+    double scale;
+    int width;
+    int height;
+};
+
+const WindowSize windowSizes[] = {
+    { "75%", [] (double s) { return s >= 0.5 && s < 0.99; }, 0.75, 675, 333 },
+    { "100%", [] (double s) { return s >= 0.99 && s <= 1.01; }, 1.0, 900, 445 },
+    { "125%", [] (double s) { return s > 1.01 && s <= 2.0; }, 1.25, 1125, 556 },
+};
+
+constexpr int overlayDotIntervalMs = 350;
+
+juce::PopupMenu::Item actionItem (const juce::String& text, bool ticked, std::function<void()> action)
+{
+    juce::PopupMenu::Item item (text);
+    item.isTicked = ticked;
+    item.action = std::move (action);
+    return item;
+}
+} // namespace
+
+void OstravelPluginWindow::initMorePopupMenu()
+{
+    moreMenu.clear();
+
+    moreMenu.addItem (actionItem ("Soft Clip", processor.softClipEnabled, whileAlive ([] (OstravelPluginWindow& w)
+    {
+        w.processor.softClipEnabled = ! w.processor.softClipEnabled;
+        w.processor.saveSettings();
+    })));
+
+    moreMenu.addItem (actionItem ("Swap Modules", processor.allowModulesToMove, whileAlive ([] (OstravelPluginWindow& w)
+    {
+        w.processor.allowModulesToMove = ! w.processor.allowModulesToMove;
+        w.processor.saveSettings();
+    })));
+
+    moreMenu.addItem (actionItem ("Stereo Correlation", processor.stereoCorrelationEnabled, whileAlive ([] (OstravelPluginWindow& w)
+    {
+        w.processor.stereoCorrelationEnabled = ! w.processor.stereoCorrelationEnabled;
+        w.setCorrelationShown (w.processor.stereoCorrelationEnabled);
+        w.processor.saveSettings();
+    })));
+
+    moreMenu.addSeparator();
+
+    juce::PopupMenu clipboardMenu;
+    clipboardMenu.addItem (actionItem ("Copy Settings", false, whileAlive ([] (auto& w) { w.processor.copyStateToClipboard(); })));
+    clipboardMenu.addItem (actionItem ("Paste Settings", false, whileAlive ([] (auto& w) { w.processor.pasteStateFromClipboard(); })));
+    moreMenu.addSubMenu ("Clipboard", clipboardMenu);
+
+    moreMenu.addSeparator();
+
+    // Read afresh: another of the maker's plug-ins may have changed the maker-wide switches.
+    settings.loadGlobalSettings (true);
+    const auto feedOn = settings.getGlobalBool (torsel::PluginNotifications::feedSwitchKey, true);
+
+    moreMenu.addItem (actionItem ("Receive News", feedOn, whileAlive ([feedOn] (OstravelPluginWindow& w)
+    {
+        w.settings.loadGlobalSettings (true);
+        w.settings.setGlobalInt (torsel::PluginNotifications::feedSwitchKey, feedOn ? 0 : 1, false);
+        w.settings.saveGlobalSettings();
+    })));
+
+    moreMenu.addItem (actionItem ("Left-Handed Mouse", processor.leftHandedMouse,
+                                  whileAlive ([] (OstravelPluginWindow& w) { w.toggleLeftHandedMouse(); })));
+
+    moreMenu.addSeparator();
+
+    processor.accelerateGui = settings.getGlobalBool (SettingsKeys::accelerateGui, false);
+    moreMenu.addItem (actionItem ("GPU Acceleration", processor.accelerateGui,
+                                  whileAlive ([] (OstravelPluginWindow& w) { w.toggleAcceleration(); })));
+
+    juce::PopupMenu graphicsMenu;
+    graphicsMenu.addSubMenu ("Brightness", tintMenu (processor.brightness, [] (OstravelProcessor& p, float v) { p.brightness = v; }));
+    graphicsMenu.addSubMenu ("Contrast", tintMenu (processor.contrast, [] (OstravelProcessor& p, float v) { p.contrast = v; }));
+    graphicsMenu.addSeparator();
+    graphicsMenu.addItem (actionItem ("Reset", false, whileAlive ([] (OstravelPluginWindow& w)
+    {
+        w.processor.brightness = 0.0f;
+        w.processor.contrast = 0.0f;
+        w.processor.saveSettings();
+        w.updateGraphics();
+    })));
+    moreMenu.addSubMenu ("Graphics", graphicsMenu);
+
+    juce::PopupMenu sizeMenu;
+
+    for (const auto& size : windowSizes)
+    {
+        sizeMenu.addItem (actionItem (size.text, size.isCurrent (processor.windowScale), whileAlive ([size] (OstravelPluginWindow& w)
+        {
+            w.processor.windowScale = size.scale;
+            w.editor.setSize (size.width, size.height);
+            w.processor.saveSettings();
+        })));
+    }
+
+    moreMenu.addSubMenu ("Window Size", sizeMenu);
+
+    moreMenu.addSeparator();
+
+    moreMenu.addItem (actionItem ("User Manual", false, [] { torsel::openWebAddress (ProductInfo::manualUrl); }));
+    moreMenu.addItem (actionItem (juce::String ("About ") + ProductInfo::productName, false,
+                                  whileAlive ([] (OstravelPluginWindow& w) { w.aboutWindow.show (1); })));
+}
+
+juce::PopupMenu OstravelPluginWindow::tintMenu (float current, void (*setTint) (OstravelProcessor&, float))
+{
+    juce::PopupMenu menu;
+
+    for (const auto& step : tintSteps)
+    {
+        menu.addItem (actionItem (step.label, step.value == current, whileAlive ([setTint, value = step.value] (OstravelPluginWindow& w)
+        {
+            setTint (w.processor, value);
+            w.processor.saveSettings();
+            w.updateGraphics();
+        })));
+    }
+
+    return menu;
+}
+
+void OstravelPluginWindow::setCorrelationShown (bool shouldBeShown)
+{
+    correlationBar.setVisible (shouldBeShown);
+
+    if (correlationLabel != nullptr)
+        correlationLabel->setVisible (shouldBeShown);
+}
+
+void OstravelPluginWindow::toggleLeftHandedMouse()
+{
+    settings.loadGlobalSettings (true);
+    processor.leftHandedMouse = ! processor.leftHandedMouse;
+    settings.setGlobalInt (SettingsKeys::leftHandedMouse, processor.leftHandedMouse ? 1 : 0, false);
+    settings.saveGlobalSettings();
+    applyLeftHandedMouse();
+}
+
+void OstravelPluginWindow::applyLeftHandedMouse()
+{
+    const auto leftHanded = processor.leftHandedMouse;
+
+    for (auto* knob : knobs)
+        knob->leftHanded = leftHanded;
+
+    for (auto* button : buttons)
+        button->leftHanded = leftHanded;
+
+    for (auto* panel : getModules())
+    {
+        for (auto* knob : panel->knobs)
+            knob->leftHanded = leftHanded;
+
+        for (auto* button : panel->switches)
+            button->leftHanded = leftHanded;
+    }
+}
+
+void OstravelPluginWindow::toggleAcceleration()
+{
+    processor.accelerateGui = ! processor.accelerateGui;
+    settings.loadGlobalSettings (true);
+    settings.setGlobalInt (SettingsKeys::accelerateGui, processor.accelerateGui ? 1 : 0, false);
+    settings.saveGlobalSettings();
+    applyAcceleration();
+}
+
+void OstravelPluginWindow::applyAcceleration()
+{
+    if (processor.accelerateGui)
+        openGLContext.attachTo (*getTopLevelComponent());
+    else
+        openGLContext.detach();
+}
+
+void OstravelPluginWindow::updateGraphics()
+{
+    loadingOverlay.setVisible (true);
+    loadingOverlay.startTimer (overlayDotIntervalMs);
+
+    // The queue calls back only while this window exists, with the message manager locked.
+    graphicsUpdates->request (processor.sharedData, processor.brightness, processor.contrast, *this, [this]
+    {
+        initTopBar();
+        initModulesAndMaster();
+        loadingOverlay.stopTimer();
+        loadingOverlay.setVisible (false);
+    });
+}
