@@ -4,6 +4,7 @@
 #include "ClapStreams.h"
 #include "JuceLifetime.h"
 #include "engine/ProductInfo.h"
+#include "framework/io/UntrustedXml.h"
 
 #include <algorithm>
 #include <array>
@@ -55,7 +56,7 @@ uint32_t eventCount (const clap_input_events_t* in) noexcept
 
 bool isOwnState (const juce::MemoryBlock& block)
 {
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    const auto xml = torsel::parseUntrustedXmlChunk (block.getData(), block.getSize());
     return xml != nullptr && xml->hasTagName (juce::String (ProductInfo::productIdentifier) + "_SETTINGS");
 }
 
