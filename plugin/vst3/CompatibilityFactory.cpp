@@ -4,12 +4,13 @@
 // real GetPluginFactory.
 
 #include "PluginCompatibility.h"
+#include "RefCounted.h"
+#include "StateCheckingComponent.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/vsttypes.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -44,45 +45,6 @@ std::string hexOf (const TUID id)
 
     return text;
 }
-
-template <typename Interface>
-class RefCounted : public Interface
-{
-public:
-    virtual ~RefCounted() = default;
-
-    uint32 PLUGIN_API addRef() override { return ++references; }
-
-    uint32 PLUGIN_API release() override
-    {
-        const auto remaining = --references;
-
-        if (remaining == 0)
-            delete this;
-
-        return remaining;
-    }
-
-protected:
-    tresult answer (const TUID wanted, void** obj, const FUID& ownIid)
-    {
-        if (obj == nullptr)
-            return kInvalidArgument;
-
-        if (FUnknownPrivate::iidEqual (wanted, ownIid) || FUnknownPrivate::iidEqual (wanted, FUnknown::iid))
-        {
-            addRef();
-            *obj = this;
-            return kResultOk;
-        }
-
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-private:
-    std::atomic<uint32> references { 1 };
-};
 
 /** Tells hosts that the audio component stands in for nothing older than itself: its class
     identifier already is the one derived from the plug-in code. */
@@ -186,6 +148,9 @@ public:
         if (cid == nullptr || iid == nullptr || obj == nullptr)
             return kInvalidArgument;
 
+        if (isAudioComponent (cid))
+            return createStateCheckingComponent (*inner, cid, iid, obj);
+
         if (! sameId (cid, compatibilityTuid()))
             return inner->createInstance (cid, iid, obj);
 
@@ -220,17 +185,26 @@ private:
                             0, "", JucePlugin_Manufacturer, JucePlugin_VersionString, kVstVersionString);
     }
 
-    std::string componentIdHex()
+    /** The class information of JUCE's audio component. */
+    bool findAudioComponent (PClassInfo& info)
     {
         for (int32 i = 0; i < innerCount(); ++i)
-        {
-            PClassInfo info;
-
             if (inner->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
-                return hexOf (info.cid);
-        }
+                return true;
 
-        return {};
+        return false;
+    }
+
+    bool isAudioComponent (FIDString cid)
+    {
+        PClassInfo info;
+        return findAudioComponent (info) && sameId (cid, info.cid);
+    }
+
+    std::string componentIdHex()
+    {
+        PClassInfo info;
+        return findAudioComponent (info) ? hexOf (info.cid) : std::string();
     }
 };
 } // namespace

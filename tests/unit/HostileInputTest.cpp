@@ -180,6 +180,50 @@ TEST_P (HostileInput, ConstructionWithAHostileFileEndsWithTheDefaults)
     }
 }
 
+struct LockListCase
+{
+    const char* stored;
+    const char* kept;
+};
+
+class StoredLockList : public testing::TestWithParam<LockListCase> {};
+
+TEST_P (StoredLockList, KeepsOnlyParameterNamesEachOnce)
+{
+    const testing_data::ScopedDataFolder sandbox;
+    OstravelProcessor processor;
+    const auto chunk = chunkAround ("<Ostravel_SETTINGS ParameterLock=\"" + std::string (GetParam().stored)
+                                    + "\" RandomLock=\"" + GetParam().stored + "\"/>");
+    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+    EXPECT_EQ (processor.parameterLockText, juce::String (GetParam().kept));
+    EXPECT_EQ (processor.randomLockText, juce::String (GetParam().kept));
+    EXPECT_EQ (processor.parameterLockNames.joinIntoString ("|"), juce::String (GetParam().kept));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Texts, StoredLockList,
+    testing::Values (LockListCase { "Contour Low|Vibe Rate", "Contour Low|Vibe Rate" },
+                     LockListCase { "Contour Low|Nope|Contour Low|Vibe Rate|Vibe Rate", "Contour Low|Vibe Rate" },
+                     LockListCase { "Contour Low||Master Bypass||", "Contour Low||Master Bypass" },
+                     LockListCase { "contour low|ContourLow| Vibe Rate", "" },
+                     LockListCase { "", "" }));
+
+TEST (StoredNumbers, TextsTooLongForANumberCountAsMissing)
+{
+    const testing_data::ScopedDataFolder sandbox;
+    OstravelProcessor processor;
+    const auto chunk = chunkAround ("<Ostravel_SETTINGS ContourLow=\"0.5" + std::string (60, '0') + "\" ContourHigh=\"1e-99999999999\""
+                                    " VibeRate=\"0.125\" Module0=\"000000005\" Module1=\"0000000002\" Module5=\"0\"/>");
+    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+    EXPECT_EQ (valueOf (processor, ParameterIndex::contourLow), parameterTable[ParameterIndex::contourLow].defaultValue);
+    EXPECT_EQ (valueOf (processor, ParameterIndex::contourHigh), parameterTable[ParameterIndex::contourHigh].defaultValue);
+    EXPECT_EQ (valueOf (processor, ParameterIndex::vibeRate), 0.125f);
+    EXPECT_EQ (moduleOrderOf (processor), (std::array<int, 6> { 5, 1, 2, 3, 4, 0 }))
+        << "nine characters are read, ten count as missing (slot 1 keeps module 1)";
+}
+
 INSTANTIATE_TEST_SUITE_P (Corpus, HostileInput, testing::Range ((size_t) 0, corpus().size()),
                           [] (const auto& info) { return corpus()[info.param].name; });
 } // namespace
