@@ -16,5 +16,8 @@ public:
     AllocationCounter& operator= (const AllocationCounter&) = delete;
 
     std::size_t count() const noexcept;
+
+    /** False in sanitizer builds: the sanitizer provides malloc itself, so nothing is counted. */
+    static bool isAvailable() noexcept;
 };
 } // namespace clap_test

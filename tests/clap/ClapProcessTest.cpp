@@ -180,6 +180,9 @@ TEST (ClapProcess, BlocksLongerThanTheProcessorsBlockMatchTheDirectProcessor)
 
 TEST (ClapProcess, ProcessAllocatesNothing)
 {
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "a sanitizer build owns malloc; the counter steps aside";
+
     auto ostravel = createOstravel();
     ASSERT_TRUE (ostravel->activate (sampleRate, 1, blockSize));
 

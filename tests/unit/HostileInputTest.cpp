@@ -1,7 +1,10 @@
 #include "support/DataFolderSandbox.h"
 #include "support/HostileXml.h"
+#include "support/Mutator.h"
 #include "support/ProcessorStateHelpers.h"
 #include "support/Watchdog.h"
+
+#include "framework/settings/PluginSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +225,99 @@ TEST (StoredNumbers, TextsTooLongForANumberCountAsMissing)
     EXPECT_EQ (valueOf (processor, ParameterIndex::vibeRate), 0.125f);
     EXPECT_EQ (moduleOrderOf (processor), (std::array<int, 6> { 5, 1, 2, 3, 4, 0 }))
         << "nine characters are read, ten count as missing (slot 1 keeps module 1)";
+}
+
+//==============================================================================
+/** The seeds of the mutation loop: our own documents and the small hostile ones (large ones
+    cut short, so that each round stays quick; their size bounds have cases of their own). */
+std::vector<std::string> mutationSeeds()
+{
+    const testing_data::ScopedDataFolder sandbox;
+    OstravelProcessor processor;
+    setDistinctState (processor);
+    std::vector<std::string> seeds { validStateDocument(), processor.createStateXml()->toString().toStdString(),
+                                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Ostravel_GLOBAL_SETTINGS Brightness=\"0.25\""
+                                     " Contrast=\"-0.125\" Limiting=\"1\" WindowSize=\"1.5\"/>\r\n" };
+
+    for (const auto& document : corpus())
+        seeds.push_back (document.text.substr (0, 4096));
+
+    return seeds;
+}
+
+/** Rounds per entry point; OSTRAVEL_FUZZ_ROUNDS runs a longer search. */
+int fuzzRounds (int usual)
+{
+    const auto requested = juce::SystemStats::getEnvironmentVariable ("OSTRAVEL_FUZZ_ROUNDS", {}).getIntValue();
+    return requested > 0 ? requested : usual;
+}
+
+class MutatedInput : public testing::Test
+{
+protected:
+    const std::vector<std::string> seeds = mutationSeeds();
+    testing_hostile::Mutator mutator { 19 };
+    testing_data::ScopedDataFolder sandbox;
+};
+
+TEST_F (MutatedInput, HostStatesAndPresetsLeaveASaneProcessor)
+{
+    OstravelProcessor processor;
+    const auto presetFile = sandbox.presetsFolder().getChildFile ("Mutated.oqp");
+    const testsupport::Watchdog watchdog ("the state and preset mutation rounds", std::chrono::seconds (300));
+
+    for (int round = 0; round < fuzzRounds (3000); ++round)
+    {
+        const auto text = mutator.mutate (seeds);
+        auto chunk = chunkAround (text);
+
+        if (round % 7 == 0 && chunk.getSize() > 8) // the chunk's own framing too
+            static_cast<char*> (chunk.getData())[round % 8] ^= (char) (1 << (round % 8));
+
+        processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+        if (round % 3 == 0)
+        {
+            writeBytes (presetFile, text);
+            processor.loadPreset (presetFile.getFullPathName());
+        }
+
+        expectSane (processor);
+
+        if (HasFailure())
+            FAIL() << "round " << round << " with the text:\n" << text;
+    }
+}
+
+TEST_F (MutatedInput, SettingsFilesGiveValuesWithinTheirLimits)
+{
+    const auto productFile = sandbox.settingsFolder().getChildFile ("Ostravel.oqs");
+    const testsupport::Watchdog watchdog ("the settings mutation rounds", std::chrono::seconds (300));
+
+    for (int round = 0; round < fuzzRounds (600); ++round)
+    {
+        const auto text = mutator.mutate (seeds);
+        writeBytes (productFile, text);
+
+        torsel::PluginSettings settings ("Ostravel", "Ombrique");
+        ASSERT_NE (settings.loadProductSettings (true), nullptr);
+        settings.getProductDouble ("Brightness", 0.0);
+        settings.getProductBool ("Limiting", false);
+
+        if (round % 20 == 0) // the whole construction, Init preset included
+        {
+            writeBytes (sandbox.presetsFolder().getChildFile ("Init.oqp"), mutator.mutate (seeds));
+            const OstravelProcessor processor;
+            expectSane (processor);
+            EXPECT_TRUE (processor.windowScale >= 0.5 && processor.windowScale <= 2.0);
+            EXPECT_TRUE (std::abs (processor.brightness) <= 0.5f && std::abs (processor.contrast) <= 0.5f);
+        }
+
+        EXPECT_EQ (readBytes (productFile), text) << "a load never writes the file";
+
+        if (HasFailure())
+            FAIL() << "round " << round << " with the text:\n" << text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Corpus, HostileInput, testing::Range ((size_t) 0, corpus().size()),
