@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 // Every outside text the plug-in parses (host state, preset file, Init preset, clipboard,
@@ -252,6 +253,12 @@ int fuzzRounds (int usual)
     return requested > 0 ? requested : usual;
 }
 
+/** A hang guard far beyond what the rounds need, sanitizer builds included. */
+std::chrono::seconds fuzzTimeLimit (int rounds)
+{
+    return std::chrono::seconds (std::max (300, rounds / 10));
+}
+
 class MutatedInput : public testing::Test
 {
 protected:
@@ -264,9 +271,10 @@ TEST_F (MutatedInput, HostStatesAndPresetsLeaveASaneProcessor)
 {
     OstravelProcessor processor;
     const auto presetFile = sandbox.presetsFolder().getChildFile ("Mutated.oqp");
-    const testsupport::Watchdog watchdog ("the state and preset mutation rounds", std::chrono::seconds (300));
+    const auto rounds = fuzzRounds (3000);
+    const testsupport::Watchdog watchdog ("the state and preset mutation rounds", fuzzTimeLimit (rounds));
 
-    for (int round = 0; round < fuzzRounds (3000); ++round)
+    for (int round = 0; round < rounds; ++round)
     {
         const auto text = mutator.mutate (seeds);
         auto chunk = chunkAround (text);
@@ -292,9 +300,10 @@ TEST_F (MutatedInput, HostStatesAndPresetsLeaveASaneProcessor)
 TEST_F (MutatedInput, SettingsFilesGiveValuesWithinTheirLimits)
 {
     const auto productFile = sandbox.settingsFolder().getChildFile ("Ostravel.oqs");
-    const testsupport::Watchdog watchdog ("the settings mutation rounds", std::chrono::seconds (300));
+    const auto rounds = fuzzRounds (600);
+    const testsupport::Watchdog watchdog ("the settings mutation rounds", fuzzTimeLimit (rounds));
 
-    for (int round = 0; round < fuzzRounds (600); ++round)
+    for (int round = 0; round < rounds; ++round)
     {
         const auto text = mutator.mutate (seeds);
         writeBytes (productFile, text);
