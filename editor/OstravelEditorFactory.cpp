@@ -1,7 +1,8 @@
+#include "OstravelEditor.h"
 #include "engine/OstravelProcessor.h"
 
 // The editor is created here, so that the engine never includes the editor.
 juce::AudioProcessorEditor* OstravelProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new OstravelEditor (*this);
 }

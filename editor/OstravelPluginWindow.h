@@ -17,6 +17,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class OstravelEditor;
@@ -71,6 +72,10 @@ public:
         from the panels' slots and, when asked, hands the order to the processor. */
     void layoutModules (bool writeToProcessor, int durationMs);
 
+    /** Gives every panel the slot the processor's order holds for it (an order that is not a
+        permutation of 0-5 is read repaired, so no panel is ever looked up outside 0-5). */
+    void placePanelsInProcessorOrder();
+
     /** Clears and refills the options menu from the current settings. */
     void initMorePopupMenu();
 
@@ -83,6 +88,47 @@ public:
 
     /** The six panels in member order: Contour, Vibe, Slapback, Ambience, Ensemble, Stereo. */
     std::array<Module*, 6> getModules() noexcept;
+
+    /** The maker's pages that the links menu opens, in menu order. */
+    enum class MakerPage { website, discord, instagram, bluesky, facebook, youtube };
+
+    // The top-bar actions: what the buttons and the links menu's items run.
+    void showLinksMenu();
+    void selectPreviousPreset();
+    void selectNextPreset();
+    void savePresetWithDialog();
+    void deleteCurrentPreset();
+    void randomize();
+    void showNotifications();
+    void showOptionsMenu();
+    void openMakerPage (MakerPage page);
+
+    /** Where the save dialog starts: the current preset when it is an existing file outside
+        the protected presets, else the user subfolder of the presets folder with its name. */
+    juce::File getInitialPresetFile() const;
+
+    /** Finishes a save once the dialog has answered: an empty file means it was cancelled. A
+        saved file becomes the current preset; a failure is shown in a message box. */
+    void savePresetTo (const juce::File& chosenFile);
+
+    /** Finishes a delete once the box has answered (0 = cancelled) about the preset it named:
+        only that file moves to the trash, and only while it is still a preset of the presets
+        folder. The preset menu is rescanned a second later either way. */
+    void deletePresetAfterConfirmation (int result, const juce::String& presetPath);
+
+    /** Wraps a callback that can arrive after this window is gone (a menu or message-box
+        result, a deferred call): it then does nothing. The action gets the window first,
+        then the callback's own arguments. */
+    template <typename Action>
+    auto whileAlive (Action action)
+    {
+        return [window = juce::Component::SafePointer<OstravelPluginWindow> (this),
+                action = std::move (action)] (auto&&... arguments)
+        {
+            if (auto* alive = window.getComponent())
+                action (*alive, std::forward<decltype (arguments)> (arguments)...);
+        };
+    }
 
     juce::PopupMenu linksMenu;
     juce::PopupMenu moreMenu;
@@ -133,5 +179,28 @@ public:
     juce::OpenGLContext openGLContext;
 
 private:
+    /** The top-bar image buttons, in the order of their image pairs in topBarImages. */
+    enum TopBarButton { prev, next, save, remove, randomizer, bell, more, bypass, numTopBarButtons };
+
+    const juce::Image& normalImage (TopBarButton button) const { return topBarImages[(size_t) (2 * button)]; }
+    const juce::Image& downImage (TopBarButton button) const { return topBarImages[(size_t) (2 * button + 1)]; }
+
+    /** A click button of the top bar, shown at half its image size. */
+    void initTopBarButton (torsel::TorselButton& button, TopBarButton images, int x, int y,
+                           const juce::String& title, std::function<void (OstravelPluginWindow&)> action);
+    void initBypassButton();
+    void initLinksMenu();
+
+    // The top-bar actions.
+    void randomizeControls (const juce::Array<torsel::TorselKnob*>& knobList,
+                            const juce::Array<torsel::TorselButton*>& buttonList);
+    void shuffleModuleOrder();
+    bool isPresetInPresetsFolder (const juce::File& file) const;
+
+    // The module and master area.
+    void initMasterColumn();
+    void createMasterLabels();
+    void copyOrderFromPanels();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstravelPluginWindow)
 };

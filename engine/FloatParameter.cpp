@@ -1,7 +1,6 @@
 #include "FloatParameter.h"
 
 #include "OstravelProcessor.h"
-#include "ParameterMapping.h"
 #include "ParameterText.h"
 
 #include <cmath>
@@ -21,19 +20,15 @@ void FloatParameter::setValue (float newValue)
 {
     value.store (newValue);
 
-    if (processor.engine == nullptr || index < 0 || index >= ParameterIndex::count)
-        return;
+    if (index >= 0 && index < ParameterIndex::count)
+        processor.takeParameterValue (index, getValueForDsp());
+}
 
+float FloatParameter::getValueForDsp() const noexcept
+{
     // Hosts and stored states can send anything; the DSP only ever sees 0..1.
-    const auto v = std::isnan (newValue) ? defaultValue.load() : juce::jlimit (0.0f, 1.0f, newValue);
-
-    switch (index)
-    {
-        case ParameterIndex::masterMix:    processor.masterMix.setTarget (v); break;
-        case ParameterIndex::masterGain:   processor.masterGain.setTarget (ParameterText::masterGainForValue (v)); break;
-        case ParameterIndex::masterBypass: processor.setBypassed (! (v < 0.5f)); break;
-        default:                           applyModuleParameter (*processor.engine, index, v); break;
-    }
+    const auto v = value.load();
+    return std::isnan (v) ? defaultValue.load() : juce::jlimit (0.0f, 1.0f, v);
 }
 
 float FloatParameter::getDefaultValue() const { return defaultValue.load(); }

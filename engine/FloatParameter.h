@@ -28,6 +28,9 @@ public:
 
     int getIndex() const noexcept { return index; }
 
+    /** The value as the DSP takes it: limited to 0..1, the default for a value that is not a number. */
+    float getValueForDsp() const noexcept;
+
     std::atomic<float> defaultValue;
 
 private:

@@ -1,5 +1,7 @@
 #include "OstravelProcessor.h"
 
+#include "ParameterMapping.h"
+#include "ParameterText.h"
 #include "framework/processor/StereoBufferHelpers.h"
 
 #include <cmath>
@@ -13,13 +15,14 @@ OstravelProcessor::OstravelProcessor()
 
     engine = std::make_unique<DspEngine>();
     engine->prepare ((float) sampleRate);
-    std::copy (std::begin (moduleOrder), std::end (moduleOrder), engine->moduleOrder);
     engine->reset();
 
     lookAndFeel = std::make_unique<torsel::TorselLookAndFeel>();
 
     createParameters();
     loadInitPreset();
+    applyHandedOverChanges();
+    notifications.checkForUpdates();
 }
 
 OstravelProcessor::~OstravelProcessor() = default;
@@ -35,12 +38,73 @@ void OstravelProcessor::createParameters()
     }
 }
 
-void OstravelProcessor::setModuleOrder (const std::array<int, 6>& order)
+bool OstravelProcessor::setModuleOrder (const std::array<int, 6>& order)
 {
-    std::copy (order.begin(), order.end(), moduleOrder);
+    if (! engineOrder.store (order))
+        return false;
 
-    if (engine != nullptr)
-        std::copy (order.begin(), order.end(), engine->moduleOrder);
+    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+        mirrorModuleOrder();
+    else
+        orderMirror.triggerAsyncUpdate();
+
+    return true;
+}
+
+void OstravelProcessor::mirrorModuleOrder()
+{
+    const auto order = engineOrder.load();
+    std::copy (order.begin(), order.end(), moduleOrder);
+}
+
+void OstravelProcessor::takeParameterValue (int index, float value) noexcept
+{
+    if (engine == nullptr)
+        return;
+
+    switch (index)
+    {
+        case ParameterIndex::masterMix:    masterMix.setTarget (value); break;
+        case ParameterIndex::masterGain:   masterGain.setTarget (ParameterText::masterGainForValue (value)); break;
+        case ParameterIndex::masterBypass: setBypassed (! (value < 0.5f)); break;
+        default:
+            parameterChanges.mark (index, parameterTable[(size_t) index].kind == ValueTextKind::moduleSwitch && value < 0.5f);
+            break;
+    }
+}
+
+void OstravelProcessor::reset()
+{
+    resetRequested = true;
+}
+
+void OstravelProcessor::clearSignalMemory() noexcept
+{
+    engine->clear();
+    masterGain.reset (sampleRate, 0.01);
+    masterMix.reset (sampleRate, 0.01);
+    resetCorrelation();
+}
+
+void OstravelProcessor::applyHandedOverChanges() noexcept
+{
+    if (resetRequested.load (std::memory_order_relaxed) && resetRequested.exchange (false))
+        clearSignalMemory();
+
+    const auto order = engineOrder.load();
+    std::copy (order.begin(), order.end(), engine->moduleOrder);
+
+    parameterChanges.take ([this] (int index, bool switchedOff) {
+        const auto value = parameters[(size_t) index]->getValueForDsp();
+
+        // Switched off and on again since the last block: the off still resets the module.
+        if (switchedOff && ! (value < 0.5f))
+            applyModuleParameter (*engine, index, 0.0f);
+
+        applyModuleParameter (*engine, index, value);
+    });
 }
 
 void OstravelProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
@@ -56,13 +120,15 @@ void OstravelProcessor::prepareToPlay (double newSampleRate, int maximumExpected
     resetCorrelation();
 
     engine->prepare ((float) sampleRate);
-    std::copy (std::begin (moduleOrder), std::end (moduleOrder), engine->moduleOrder);
 
     masterGain.reset (sampleRate, 0.01);
     masterMix.reset (sampleRate, 0.01);
 
+    // New modules carry their initial targets: every parameter's value again, for this rate.
     for (auto* parameter : getParameters())
         parameter->setValue (parameter->getValue());
+
+    applyHandedOverChanges();
 }
 
 void OstravelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -71,8 +137,13 @@ void OstravelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     const auto outs = getTotalNumOutputChannels();
     const auto n = buffer.getNumSamples();
 
+    applyHandedOverChanges();
+
     for (auto channel = juce::jmin (ins, 2); channel < outs; ++channel)
         buffer.clear (channel, 0, n);
+
+    // One bad block from the host must not stay in the filters and delay lines for ever.
+    torsel::silenceNonFinite (buffer, juce::jmin (ins, 2, buffer.getNumChannels()), n);
 
     // Shrinking to a host's shorter block keeps the allocation.
     for (auto* scratch : { &workBuffer, &dryBuffer })

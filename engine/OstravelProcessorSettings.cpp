@@ -34,3 +34,16 @@ void OstravelProcessor::loadSettings()
     if (brightness != 0.0f || contrast != 0.0f)
         sharedData->updateImages (brightness, contrast, {});
 }
+
+void OstravelProcessor::saveSettings()
+{
+    // Re-read first: another instance may have written keys this one does not own.
+    settings.loadProductSettings (true);
+    settings.setProductDouble (SettingsKeys::windowSize, juce::jlimit (0.5, 2.0, windowScale), false);
+    settings.setProductInt (SettingsKeys::allowModulesToMove, allowModulesToMove ? 1 : 0, false);
+    settings.setProductInt (SettingsKeys::limiting, softClipEnabled ? 1 : 0, false);
+    settings.setProductInt (SettingsKeys::stereoCorrelation, stereoCorrelationEnabled ? 1 : 0, false);
+    settings.setProductDouble (SettingsKeys::brightness, (double) brightness, false);
+    settings.setProductDouble (SettingsKeys::contrast, (double) contrast, false);
+    settings.saveProductSettings(); // a failed write is not reported
+}

@@ -16,21 +16,6 @@ juce::String moduleAttribute (int slot)
     return "Module" + juce::String (slot);
 }
 
-bool isPermutationOfModules (const std::array<int, 6>& order)
-{
-    std::array<bool, 6> seen {};
-
-    for (auto id : order)
-    {
-        if (id < 0 || id > 5 || seen[(size_t) id])
-            return false;
-
-        seen[(size_t) id] = true;
-    }
-
-    return true;
-}
-
 /** A stored preset name is a path: a longer text than any path is dropped. */
 juce::String boundedPresetName (const juce::String& stored)
 {
@@ -73,14 +58,17 @@ float storedParameterValue (const juce::XmlElement& xml, const FloatParameter& p
 
 std::unique_ptr<juce::XmlElement> OstravelProcessor::createStateXml()
 {
-    const juce::ScopedLock lock (getCallbackLock());
+    // The values and the order are atomic words: reading them needs no lock, so saving a
+    // state never holds up the audio thread.
     auto xml = std::make_unique<juce::XmlElement> (stateTag);
 
     for (auto* parameter : parameters)
         xml->setAttribute (parameter->getAttributeName(), (double) parameter->getValue());
 
+    const auto order = getEngineModuleOrder();
+
     for (int slot = 0; slot < 6; ++slot)
-        xml->setAttribute (moduleAttribute (slot), moduleOrder[slot]);
+        xml->setAttribute (moduleAttribute (slot), order[(size_t) slot]);
 
     xml->setAttribute ("Version", ProductInfo::version);
     return xml;
@@ -103,8 +91,7 @@ void OstravelProcessor::setStateFromXml (const juce::XmlElement* xml, bool respe
                 order[(size_t) slot] = torsel::readBoundedIntAttribute (*xml, moduleAttribute (slot), slot);
 
             // The editor needs every module exactly once: any other order is refused.
-            if (isPermutationOfModules (order))
-                setModuleOrder (order);
+            setModuleOrder (order);
         }
 
         for (auto* parameter : parameters)

@@ -95,6 +95,26 @@ float parseSpread (const juce::String& text)
     return text.equalsIgnoreCase ("Mono") ? 1.0f : 0.0f;
 }
 
+const juce::String plusMinus (juce::CharPointer_UTF8 ("\xc2\xb1"));
+
+// The cents texts start with "\xc2\xb1", which the number reader would stop at.
+float centsNumber (const juce::String& text)
+{
+    const auto trimmed = text.trimStart();
+    return (trimmed.startsWith (plusMinus) ? trimmed.substring (plusMinus.length()) : trimmed).getFloatValue();
+}
+
+// A switch reads back its own two texts; any other text is 0.
+float parseSwitch (const juce::String& text, float valueOfOn, float valueOfOff)
+{
+    const auto word = text.trim();
+
+    if (word.equalsIgnoreCase ("on"))
+        return valueOfOn;
+
+    return word.equalsIgnoreCase ("off") ? valueOfOff : 0.0f;
+}
+
 float parseUnlimited (ValueTextKind kind, const juce::String& text)
 {
     const auto x = text.getFloatValue();
@@ -102,7 +122,7 @@ float parseUnlimited (ValueTextKind kind, const juce::String& text)
     switch (kind)
     {
         case ValueTextKind::decibels:     return x < 0.0f ? 0.0f : std::pow (x / 12.0f, 0.5f);
-        case ValueTextKind::cents:        return x / 50.0f;
+        case ValueTextKind::cents:        return centsNumber (text) / 50.0f;
         case ValueTextKind::rate:         return (x - 0.05f) * 0.10050251f;
         case ValueTextKind::percent:      return x / 100.0f;
         case ValueTextKind::milliseconds: return (x - 30.0f) * 0.0037037036f;
@@ -115,9 +135,8 @@ float parseUnlimited (ValueTextKind kind, const juce::String& text)
         }
         case ValueTextKind::monoBass:
             return (naturalLogOfPositive (x, 2.9957323f) - 2.9957323f) / 3.218876f;
-        case ValueTextKind::moduleSwitch:
-        case ValueTextKind::masterSwitch:
-            break;
+        case ValueTextKind::moduleSwitch: return parseSwitch (text, 1.0f, 0.0f);
+        case ValueTextKind::masterSwitch: return parseSwitch (text, 0.0f, 1.0f); // "on": the effect runs
     }
 
     return 0.0f;
@@ -135,13 +154,16 @@ float masterGainForValue (float v) noexcept
     return (v - 0.71f) * 3.4482756f + 1.0f;
 }
 
-juce::String format (ValueTextKind kind, float v)
+juce::String format (ValueTextKind kind, float value)
 {
+    // A value outside 0..1 reads as the end it lies beyond (the DSP takes it so); NaN stays NaN.
+    const auto v = juce::jlimit (0.0f, 1.0f, value);
+
     switch (kind)
     {
         case ValueTextKind::decibels:     return withDecimals (12.0f * v * v, 1) + "dB";
         case ValueTextKind::moduleSwitch: return v < 0.5f ? "off" : "on";
-        case ValueTextKind::cents:        return juce::String (juce::CharPointer_UTF8 ("\xc2\xb1")) + truncated (50.0 * v) + "cents";
+        case ValueTextKind::cents:        return plusMinus + truncated (50.0 * v) + "cents";
         case ValueTextKind::rate:         return rateText (v);
         case ValueTextKind::percent:      return truncated (100.0 * v) + "%";
         case ValueTextKind::milliseconds: return truncated (270.0 * v + 30.0) + "ms";

@@ -14,7 +14,14 @@ inline constexpr const char* vst3Category = "Fx";
 inline constexpr const char* clapId = "com.Ombrique.Ostravel";
 inline constexpr const char* clapFeature = "audio-effect";
 inline constexpr const char* makerWebsite = "https://ombrique.example.com";
+inline constexpr const char* discordUrl = "https://ombrique.example.com/go/discord";
+inline constexpr const char* instagramUrl = "https://ombrique.example.com/go/instagram";
+inline constexpr const char* blueskyUrl = "https://ombrique.example.com/go/bluesky";
+inline constexpr const char* facebookUrl = "https://ombrique.example.com/go/facebook";
+inline constexpr const char* youtubeUrl = "https://ombrique.example.com/go/youtube";
 inline constexpr const char* makerEmail = "support@ombrique.example.com";
 inline constexpr const char* manualUrl = "https://ombrique.example.com/manuals/ostravel";
+inline constexpr const char* notificationEndpoint = "https://ombrique.example.com/news/";
+inline constexpr const char* accountPageUrl = "https://ombrique.example.com/account";
 inline constexpr const char* buildText = "linux-x64";
 } // namespace ProductInfo

@@ -1,21 +1,116 @@
 #pragma once
 
+#include "PanelTable.h"
+#include "TorselLabel.h"
+#include "framework/ui/TorselButton.h"
+#include "framework/ui/TorselKnob.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
 
 class OstravelProcessor;
 class OstravelPluginWindow;
 
-// Placeholder until the panels are built: it only takes its place in the window.
-class Module : public juce::Component
+/** One module panel (120 x 398): its knobs, its ON switch, its labels and a grey shade shown
+    while the module is off. It writes the user's gestures to the parameters, follows them every
+    60 ms, relays its controls' lock messages to the window and can be dragged sideways to move
+    the module in the chain. The six subclasses only pick their row of the panel table. */
+class Module : public juce::Component,
+               public juce::ChangeBroadcaster,
+               public juce::Slider::Listener,
+               public juce::Button::Listener,
+               public juce::ActionListener,
+               public juce::ActionBroadcaster,
+               public juce::Timer
 {
 public:
-    Module (OstravelProcessor& processorToUse, OstravelPluginWindow& windowToUse)
-        : processor (processorToUse), window (windowToUse) {}
+    /** The shade over a switched-off module; transparent to the mouse, so the controls under
+        it still work. */
+    class ModuleDisabled : public juce::Component
+    {
+    public:
+        void paint (juce::Graphics& g) override;
+        void resized() override { repaint(); }
+    };
 
+    /** Where every panel sits vertically, and its size. */
+    static constexpr int panelTop = 45;
+    static constexpr int panelWidth = 120;
+    static constexpr int panelHeight = 398;
+
+    Module (OstravelProcessor& processorToUse, OstravelPluginWindow& windowToUse);
+    ~Module() override = default;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void timerCallback() override;
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+    void buttonClicked (juce::Button*) override;
+    void actionListenerCallback (const juce::String& message) override;
+
+    /** Gives the listed knobs and the switch the panel's look, listeners and lock flags. */
+    void decorateControls();
+
+    /** Shows the labels in their fonts and puts the shade over everything but the badges. */
+    void styleLabels();
+
+    /** The labels in creation order: title, knob names, switch texts, range and choice texts. */
+    juce::Array<TorselLabel*> getLabels() const;
+
+    /** Ends every running slide of this panel at once, at its target. */
+    void finishAnimation();
+
+    juce::ComponentAnimator animator;
+
+private:
     OstravelProcessor& processor;
     OstravelPluginWindow& window;
+    juce::ImageComponent panelImage { {} };
+
+public:
+    juce::Array<torsel::TorselKnob*> knobs;
+
+private:
+    torsel::TorselKnob firstKnob { {} };
+    torsel::TorselKnob secondKnob { {} };
+    torsel::TorselKnob thirdKnob { {} };
+
+public:
+    juce::Array<torsel::TorselButton*> switches;
+
+private:
+    torsel::TorselButton onSwitch;
+    juce::OwnedArray<TorselLabel> rangeLabels;
+    juce::OwnedArray<TorselLabel> switchLabels;
+    juce::OwnedArray<TorselLabel> nameLabels;
+    juce::OwnedArray<TorselLabel> titleLabels;
+
+public:
+    ModuleDisabled disabledShade;
     int slot = 0;
     int lastSlot = 0;
     bool moveLocked = false;
+    juce::ComponentDragger dragger;
     bool dragging = false;
+
+protected:
+    /** Builds or rebuilds the panel's contents from its row of the panel table. */
+    void buildFrom (const PanelRow& row);
+
+private:
+    void createLabels (const PanelRow& row);
+    void addChoiceLabels (juce::Rectangle<int> knobBounds, int parameterIndex);
+    void applyLockLists();
+    void moveSlotAlongDrag();
+    void shiftOtherPanels();
+    void finishAllPanelAnimations();
+    Module* panelAtSlot (int slotIndex);
+    juce::AudioProcessorParameter* parameterOf (juce::Slider*) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Module)
 };

@@ -23,11 +23,11 @@ constexpr double diffuserSeconds = 0.02;
 constexpr double feedbackRampSeconds = 0.01;
 } // namespace
 
-void AmbienceDsp::prepare (double newSampleRate)
+void AmbienceDsp::prepare (double newSampleRate, RandomSource& random)
 {
     sampleRate = newSampleRate;
 
-    walks.prepare (sampleRate, walkPeriods);
+    walks.prepare (sampleRate, walkPeriods, random);
     for (auto& pair : lines)
         pair.allocate (lineSeconds, sampleRate);
 

@@ -42,8 +42,9 @@ struct AmbienceDsp
     double piOverSampleRate = 0.0;
     double sampleRate = 44100.0;
 
-    /** The initial state for sampleRate (Hz): silent lines, new random walks, no send level. */
-    void prepare (double newSampleRate);
+    /** The initial state for sampleRate (Hz): silent lines, new random walks drawn from random
+        (which must outlive the record), no send level. */
+    void prepare (double newSampleRate, RandomSource& random);
 
     /** Silences the network and restarts the random walks; keeps the size settings. */
     void reset();

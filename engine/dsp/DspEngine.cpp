@@ -7,7 +7,7 @@ const ModulatedDelay::Shape DspEngine::vibeShape { 93.27191610920471, 0.09327191
 namespace
 {
 template <typename Module, typename... Args>
-std::unique_ptr<Module> buildModule (double sampleRate, const Args&... args)
+std::unique_ptr<Module> buildModule (double sampleRate, Args&... args)
 {
     auto module = std::make_unique<Module>();
     module->prepare (sampleRate, args...);
@@ -28,7 +28,7 @@ void DspEngine::prepare (float newSampleRate)
         return;
 
     sampleRate = rate;
-    ambience = buildModule<AmbienceDsp> (rate);
+    ambience = buildModule<AmbienceDsp> (rate, random);
     ensemble = buildModule<EnsembleDsp> (rate);
     contour = buildModule<ContourDsp> (rate);
     slapback = buildModule<SlapbackDsp> (rate);
@@ -44,6 +44,12 @@ void DspEngine::reset()
     slapback->reset();
     stereo->reset();
     vibe->reset();
+}
+
+void DspEngine::clear()
+{
+    reset();
+    stereo->sideFilter.clearState();
 }
 
 void DspEngine::process (float* const* channels, int numSamples) noexcept
@@ -80,8 +86,7 @@ void DspEngine::process (float* const* channels, int numSamples) noexcept
     }
 }
 
-// The order is read afresh for every run of blocks and every sample: the editor may reorder
-// meanwhile.
+// The processor hands a new order over at the start of a block, on this thread.
 template <typename Step>
 void DspEngine::runModulesInOrder (Step&& step) noexcept
 {

@@ -17,6 +17,9 @@ struct DspEngine
     /** Module ids, as moduleOrder holds them. */
     enum ModuleId : int { contourId, vibeId, slapbackId, ambienceId, ensembleId, stereoId, numModules };
 
+    // The Ambience's random walks draw from it; it outlives every module built on it.
+    RandomSource random;
+
     std::unique_ptr<AmbienceDsp> ambience;
     std::unique_ptr<EnsembleDsp> ensemble;
     std::unique_ptr<ContourDsp> contour;
@@ -46,6 +49,9 @@ struct DspEngine
 
     /** Returns every module to silence without rebuilding it. */
     void reset();
+
+    /** As reset, and the Stereo side filter's memory too: nothing of any earlier signal stays. */
+    void clear();
 
     /** Processes channels[0] (left) and channels[1] (right), numSamples each, in place. */
     void process (float* const* channels, int numSamples) noexcept;

@@ -19,11 +19,14 @@ struct RandomWalks
     std::array<double, N> invSegmentLength {};
     std::array<int, N> segmentLength {};
     std::array<int, N> position {};
+    RandomSource* random = nullptr;
 
-    /** Sets each walk's segment to its period in seconds at sampleRate (Hz) and starts afresh. */
-    void prepare (double newSampleRate, const std::array<double, N>& periodSeconds)
+    /** Sets each walk's segment to its period in seconds at sampleRate (Hz) and starts afresh,
+        drawing from source from now on. */
+    void prepare (double newSampleRate, const std::array<double, N>& periodSeconds, RandomSource& source)
     {
         sampleRate = newSampleRate;
+        random = &source;
 
         for (std::size_t k = 0; k < N; ++k)
         {
@@ -41,8 +44,8 @@ struct RandomWalks
         for (std::size_t k = 0; k < N; ++k)
         {
             position[k] = 0;
-            from[k] = nextRandomUnit();
-            to[k] = nextRandomUnit();
+            from[k] = random->nextUnit();
+            to[k] = random->nextUnit();
         }
     }
 
@@ -116,6 +119,6 @@ private:
     {
         position[k] = 0;
         from[k] = to[k];
-        to[k] = nextRandomUnit();
+        to[k] = random->nextUnit();
     }
 };

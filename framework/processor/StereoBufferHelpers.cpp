@@ -1,5 +1,8 @@
 #include "StereoBufferHelpers.h"
 
+#include <cmath>
+#include <limits>
+
 namespace torsel
 {
 void addStereo (FloatBuffer& dest, const FloatBuffer& source, int n) noexcept
@@ -17,6 +20,20 @@ void copyStereo (FloatBuffer& dest, const FloatBuffer& source, int n) noexcept
 {
     for (int c = 0; c < 2; ++c)
         juce::FloatVectorOperations::copy (dest.getWritePointer (c), source.getReadPointer (c), n);
+}
+
+void silenceNonFinite (FloatBuffer& buffer, int numChannels, int n) noexcept
+{
+    constexpr auto largest = std::numeric_limits<float>::max();
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* samples = buffer.getWritePointer (c);
+
+        // A comparison rather than isfinite, so that the loop vectorises; NaN compares false.
+        for (int i = 0; i < n; ++i)
+            samples[i] = std::abs (samples[i]) <= largest ? samples[i] : 0.0f;
+    }
 }
 
 void sumStereo (FloatBuffer& dest, const FloatBuffer& a, const FloatBuffer& b, int n) noexcept

@@ -14,6 +14,8 @@ void addStereo (FloatBuffer& dest, const FloatBuffer& source, int n) noexcept;
 void copyMono (FloatBuffer& dest, const FloatBuffer& source, int n) noexcept;
 /** dest channels 0 and 1 := source channels 0 and 1. */
 void copyStereo (FloatBuffer& dest, const FloatBuffer& source, int n) noexcept;
+/** Every sample of the first numChannels channels that is not finite becomes 0. */
+void silenceNonFinite (FloatBuffer& buffer, int numChannels, int n) noexcept;
 /** dest channel c := a channel c + b channel c, c = 0, 1. */
 void sumStereo (FloatBuffer& dest, const FloatBuffer& a, const FloatBuffer& b, int n) noexcept;
 /** dest channel c := dest × destGain + source × sourceGain, c = 0, 1. */

@@ -24,7 +24,7 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    const juce::String getProgramName (int) override { return "Default"; } // hosts list the one program by name
     void changeProgramName (int, const juce::String&) override {}
     bool hasEditor() const override { return true; }
 

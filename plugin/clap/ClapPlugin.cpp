@@ -4,6 +4,7 @@
 #include "ClapStreams.h"
 #include "JuceLifetime.h"
 #include "engine/ProductInfo.h"
+#include "engine/SampleRateRange.h"
 #include "framework/io/UntrustedXml.h"
 
 #include <algorithm>
@@ -32,7 +33,6 @@ constexpr std::array<PortConfig, 3> portConfigs { {
 // The processor is never prepared for longer blocks; a host's longer blocks run in pieces,
 // so an absurd maximum does not turn into an absurd allocation.
 constexpr uint32_t longestProcessorBlock = 8192;
-constexpr double highestSampleRate = 1.0e6;
 constexpr size_t largestState = 16 * 1024 * 1024;
 constexpr uint32_t messageTimerPeriodMs = 16;
 
@@ -57,7 +57,8 @@ uint32_t eventCount (const clap_input_events_t* in) noexcept
 bool isOwnState (const juce::MemoryBlock& block)
 {
     const auto xml = torsel::parseUntrustedXmlChunk (block.getData(), block.getSize());
-    return xml != nullptr && xml->hasTagName (juce::String (ProductInfo::productIdentifier) + "_SETTINGS");
+    // Exactly our tag: the processor applies no other, so taking one would report a load that changed nothing.
+    return xml != nullptr && xml->getTagName() == juce::String (ProductInfo::productIdentifier) + "_SETTINGS";
 }
 
 template <size_t size>
@@ -133,10 +134,11 @@ bool ClapPlugin::init()
 
 bool ClapPlugin::activate (double sampleRate, uint32_t minFrames, uint32_t maxFramesToUse)
 {
-    if (processor == nullptr || active || ! (sampleRate > 0.0 && sampleRate <= highestSampleRate)
+    if (processor == nullptr || active || ! SampleRateRange::contains (sampleRate)
         || maxFramesToUse == 0 || minFrames > maxFramesToUse)
         return false;
 
+    const juce::ScopedLock callbackLock (processor->getCallbackLock());
     preparedBlockSize = (int) std::min (maxFramesToUse, longestProcessorBlock);
     maxFrames = maxFramesToUse;
     processor->setRateAndBufferSizeDetails (sampleRate, preparedBlockSize);
@@ -179,11 +181,10 @@ clap_process_status ClapPlugin::process (const clap_process_t* clapProcess) noex
     const auto frames = p.frames_count;
     copyInputToOutput (p);
 
-    // Applying a state suspends processing and holds the callback lock; such a block is
-    // silent. Reading a state holds the lock only briefly, and rather than wait for it the
-    // block then runs without it.
-    const juce::ScopedTryLock stateLock (processor->getCallbackLock());
-    const auto runs = ! processor->isSuspended();
+    // A block runs only with the callback lock, which a state load and an activation hold
+    // while they work; without it, or while processing is suspended, the block is silent.
+    const juce::ScopedTryLock callbackLock (processor->getCallbackLock());
+    const auto runs = callbackLock.isLocked() && ! processor->isSuspended();
 
     uint32_t done = 0;
 
@@ -372,6 +373,11 @@ bool ClapPlugin::getParamInfo (uint32_t index, clap_param_info_t* info) const no
     *info = {};
     info->id = index; // a parameter's index is its id, stable across versions
     info->flags = parameter->isAutomatable() ? CLAP_PARAM_IS_AUTOMATABLE : 0;
+
+    // The host's bypass button then runs the processor's own click-free bypass.
+    if (parameter == processor->getBypassParameter())
+        info->flags |= CLAP_PARAM_IS_BYPASS | CLAP_PARAM_IS_STEPPED;
+
     info->cookie = nullptr;
     copyText (parameter->getName (CLAP_NAME_SIZE - 1), info->name);
     info->min_value = 0.0;

@@ -4,6 +4,7 @@
 // real GetPluginFactory.
 
 #include "PluginCompatibility.h"
+#include "RateCheckingComponent.h"
 #include "RefCounted.h"
 #include "StateCheckingComponent.h"
 
@@ -46,8 +47,8 @@ std::string hexOf (const TUID id)
     return text;
 }
 
-/** Tells hosts that the audio component stands in for nothing older than itself: its class
-    identifier already is the one derived from the plug-in code. */
+/** Tells hosts which older class the audio component replaces: a VST2 plug-in of the same
+    code and name, whose class identifier in VST3 hosts is the component's own. */
 class Compatibility final : public RefCounted<IPluginCompatibility>
 {
 public:
@@ -60,7 +61,7 @@ public:
         if (stream == nullptr)
             return kInvalidArgument;
 
-        const auto json = "[{\"New\":\"" + componentHex + "\",\"Old\":[]}]";
+        const auto json = "[{\"New\":\"" + componentHex + "\",\"Old\":[\"" + componentHex + "\"]}]";
         int32 written = 0;
         return stream->write ((void*) json.data(), (int32) json.size(), &written);
     }
@@ -148,11 +149,11 @@ public:
         if (cid == nullptr || iid == nullptr || obj == nullptr)
             return kInvalidArgument;
 
-        if (isAudioComponent (cid))
-            return createStateCheckingComponent (*inner, cid, iid, obj);
-
         if (! sameId (cid, compatibilityTuid()))
-            return inner->createInstance (cid, iid, obj);
+        {
+            const auto created = createRateCheckingInstance (*inner, cid, iid, obj);
+            return created == kResultOk && isAudioComponent (cid) ? putStateCheckInFront (iid, obj) : created;
+        }
 
         auto* compatibility = new Compatibility (componentIdHex());
         const auto result = compatibility->queryInterface (iid, obj);

@@ -158,18 +158,18 @@ private:
 };
 } // namespace
 
-tresult createStateCheckingComponent (IPluginFactory& juceFactory, FIDString cid, FIDString iid, void** obj)
+tresult putStateCheckInFront (FIDString iid, void** obj)
 {
-    void* created = nullptr;
-    const auto result = juceFactory.createInstance (cid, Vst::IComponent::iid, &created);
+    auto* created = static_cast<FUnknown*> (*obj); // every interface starts with FUnknown's table
+    void* component = nullptr;
+    const auto found = created->queryInterface (Vst::IComponent::iid, &component);
+    created->release();
+    *obj = nullptr;
 
-    if (result != kResultOk || created == nullptr)
-    {
-        *obj = nullptr;
-        return result != kResultOk ? result : kNoInterface;
-    }
+    if (found != kResultOk || component == nullptr)
+        return kNoInterface;
 
-    auto* front = new StateCheckingComponent (static_cast<Vst::IComponent*> (created));
+    auto* front = new StateCheckingComponent (static_cast<Vst::IComponent*> (component));
     const auto answer = front->queryInterface (iid, obj);
     front->release();
     return answer;

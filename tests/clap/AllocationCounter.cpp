@@ -1,31 +1,27 @@
 #include "AllocationCounter.h"
 
-// A sanitizer brings its own malloc, which these definitions would displace; there the counter
-// steps aside (isAvailable is false) and counts nothing.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define OSTRAVEL_COUNTS_ALLOCATIONS 0
-#else
- #define OSTRAVEL_COUNTS_ALLOCATIONS 1
-#endif
-
 namespace
 {
 thread_local bool counting = false;
 thread_local std::size_t allocations = 0;
 } // namespace
 
-#if OSTRAVEL_COUNTS_ALLOCATIONS
+#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+
 // glibc's own allocator; the functions below only count and pass on.
 extern "C" void* __libc_malloc (std::size_t);
 extern "C" void* __libc_calloc (std::size_t, std::size_t);
 extern "C" void* __libc_realloc (void*, std::size_t);
 extern "C" void __libc_free (void*);
 
-static void noteAllocation() noexcept
+namespace
+{
+void noteAllocation() noexcept
 {
     if (counting)
         ++allocations;
 }
+} // namespace
 
 extern "C" void* malloc (std::size_t size) noexcept
 {
@@ -49,6 +45,7 @@ extern "C" void free (void* pointer) noexcept
 {
     __libc_free (pointer);
 }
+
 #endif
 
 namespace clap_test
@@ -67,10 +64,5 @@ AllocationCounter::~AllocationCounter()
 std::size_t AllocationCounter::count() const noexcept
 {
     return allocations;
-}
-
-bool AllocationCounter::isAvailable() noexcept
-{
-    return OSTRAVEL_COUNTS_ALLOCATIONS != 0;
 }
 } // namespace clap_test

@@ -17,7 +17,14 @@ public:
 
     std::size_t count() const noexcept;
 
-    /** False in sanitizer builds: the sanitizer provides malloc itself, so nothing is counted. */
-    static bool isAvailable() noexcept;
+    /** False in a sanitizer build: the sanitizer owns malloc there, so nothing is counted. */
+    static constexpr bool isAvailable() noexcept
+    {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        return false;
+#else
+        return true;
+#endif
+    }
 };
 } // namespace clap_test

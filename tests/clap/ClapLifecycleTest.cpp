@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,6 +40,9 @@ TEST (ClapLifecycle, ActivationRefusesImpossibleSettings)
         { "sample rate not a number", std::numeric_limits<double>::quiet_NaN(), 1, 512 },
         { "infinite sample rate", std::numeric_limits<double>::infinity(), 1, 512 },
         { "absurd sample rate", 1.0e9, 1, 512 },
+        { "sample rate just above 1 MHz", 1.000001e6, 1, 512 },
+        { "sample rate just below 1 kHz", 999.0, 1, 512 },
+        { "sample rate of 5 Hz", 5.0, 1, 512 },
         { "no frames", 48000.0, 0, 0 },
         { "minimum above maximum", 48000.0, 600, 512 },
     };
@@ -53,6 +57,23 @@ TEST (ClapLifecycle, ActivationRefusesImpossibleSettings)
 
     ostravel->deactivate();
     EXPECT_TRUE (ostravel->activate (96000.0, 1, 4096));
+
+    for (const auto rangeEnd : { 1000.0, 1.0e6 })
+    {
+        ostravel->deactivate();
+        ASSERT_TRUE (ostravel->activate (rangeEnd, 1, 512)) << rangeEnd;
+
+        // The DSP holds up at both ends.
+        for (int block = 0; block < 50; ++block)
+        {
+            auto io = noise (2, 512, block);
+            ASSERT_EQ (ostravel->process (io, io, 512), CLAP_PROCESS_CONTINUE);
+
+            for (const auto& channel : io.data)
+                ASSERT_TRUE (std::all_of (channel.begin(), channel.end(), [] (float s) { return std::isfinite (s) && std::abs (s) < 10.0f; }))
+                    << rangeEnd << " Hz, block " << block;
+        }
+    }
 }
 
 TEST (ClapLifecycle, ResetAndRestartKeepProcessing)

@@ -41,7 +41,10 @@ TEST_F (ClapParams, DescribeTheProcessorsParametersWithTheirIndexAsId)
 
         auto& expected = direct.parameter (index);
         EXPECT_EQ (info.id, index);
-        EXPECT_EQ (info.flags, (clap_param_info_flags) CLAP_PARAM_IS_AUTOMATABLE);
+        // "Master Bypass" merges with the host's bypass button, which implies a stepped value.
+        const auto expectedFlags = index == masterBypassId ? CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_IS_BYPASS | CLAP_PARAM_IS_STEPPED
+                                                           : CLAP_PARAM_IS_AUTOMATABLE;
+        EXPECT_EQ (info.flags, (clap_param_info_flags) expectedFlags) << index;
         EXPECT_EQ (juce::String (info.name), expected.getName (1000));
         EXPECT_STREQ (info.module, "");
         EXPECT_EQ (info.min_value, 0.0);

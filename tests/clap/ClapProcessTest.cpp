@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
+#include <thread>
 
 using namespace clap_test;
 
@@ -181,7 +186,7 @@ TEST (ClapProcess, BlocksLongerThanTheProcessorsBlockMatchTheDirectProcessor)
 TEST (ClapProcess, ProcessAllocatesNothing)
 {
     if (! AllocationCounter::isAvailable())
-        GTEST_SKIP() << "a sanitizer build owns malloc; the counter steps aside";
+        GTEST_SKIP() << "a sanitizer owns malloc in this build";
 
     auto ostravel = createOstravel();
     ASSERT_TRUE (ostravel->activate (sampleRate, 1, blockSize));
@@ -251,4 +256,120 @@ TEST (ClapProcess, RefusesToProcessWhileInactive)
 
     ostravel->deactivate();
     EXPECT_EQ (ostravel->process (call.call), CLAP_PROCESS_ERROR);
+}
+
+TEST (ClapProcess, HostBypassCrossFadesWithoutAStep)
+{
+    // The processed signal is silent (master gain at 0), so a hard switch would jump by the
+    // sine's full level. The bypass parameter switches on and off inside blocks.
+    auto ostravel = createOstravel();
+    ASSERT_TRUE (ostravel->activate (sampleRate, 1, blockSize));
+
+    float largestInputStep = 0.0f, largestOutputStep = 0.0f, lastIn = 0.0f, lastOut = 0.0f, loudest = 0.0f;
+    int frame = 0;
+
+    for (int block = 0; block < 12; ++block)
+    {
+        Channels io (2, blockSize);
+
+        for (auto& channel : io.data)
+            for (uint32_t i = 0; i < blockSize; ++i)
+                channel[i] = 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 440.0f * (float) (frame + (int) i) / (float) sampleRate);
+
+        std::vector<ParameterEvent> events;
+
+        if (block == 0)
+            events.push_back ({ CLAP_EVENT_PARAM_VALUE, masterGainId, 0.0, 0 });
+        if (block == 3)
+            events.push_back ({ CLAP_EVENT_PARAM_VALUE, masterBypassId, 1.0, 137 });
+        if (block == 7)
+            events.push_back ({ CLAP_EVENT_PARAM_VALUE, masterBypassId, 0.0, 401 });
+
+        const auto input = io.data[0];
+        ASSERT_EQ (ostravel->process (io, io, blockSize, events), CLAP_PROCESS_CONTINUE);
+
+        for (uint32_t i = 0; i < blockSize; ++i, ++frame)
+        {
+            if (frame > 0)
+            {
+                largestInputStep = std::max (largestInputStep, std::abs (input[i] - lastIn));
+                largestOutputStep = std::max (largestOutputStep, std::abs (io.data[0][i] - lastOut));
+            }
+
+            lastIn = input[i];
+            lastOut = io.data[0][i];
+            loudest = std::max (loudest, std::abs (lastOut));
+        }
+    }
+
+    EXPECT_GT (loudest, 0.45f); // the bypass did let the sine through
+    EXPECT_LE (largestOutputStep, largestInputStep * 1.01f);
+}
+
+namespace
+{
+/** The chunk with its module order replaced. */
+std::vector<uint8_t> withModuleOrder (const std::vector<uint8_t>& chunk, const std::array<int, 6>& order)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.data(), (int) chunk.size());
+
+    for (int slot = 0; slot < 6; ++slot)
+        xml->setAttribute ("Module" + juce::String (slot), order[(size_t) slot]);
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    const auto* bytes = static_cast<const uint8_t*> (block.getData());
+    return { bytes, bytes + block.getSize() };
+}
+} // namespace
+
+// The host's main thread loads states with shuffled module orders while its audio thread
+// processes with parameter changes inside the blocks: every output sample stays finite.
+TEST (ClapProcess, StateLoadsWhileProcessingNeverMakeTheOutputNonFinite)
+{
+    auto ostravel = createOstravel();
+    ASSERT_TRUE (ostravel->activate (sampleRate, 1, blockSize));
+
+    std::vector<uint8_t> saved;
+    ASSERT_TRUE (ostravel->saveState (saved));
+
+    std::mt19937 random (3);
+    std::vector<std::vector<uint8_t>> states;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        std::array<int, 6> order { 0, 1, 2, 3, 4, 5 };
+        std::shuffle (order.begin(), order.end(), random);
+        states.push_back (withModuleOrder (saved, order));
+    }
+
+    std::atomic<bool> finished { false };
+    std::atomic<int> nonFinite { 0 };
+
+    std::thread audio ([&] {
+        std::mt19937 audioRandom (5);
+        std::uniform_real_distribution<double> unit (0.0, 1.0);
+
+        for (int block = 0; block < 2000; ++block)
+        {
+            auto io = noise (2, blockSize, block);
+            const std::vector<ParameterEvent> events { { CLAP_EVENT_PARAM_VALUE, (clap_id) (block % 22), unit (audioRandom), 100 },
+                                                       { CLAP_EVENT_PARAM_VALUE, (clap_id) ((block * 7) % 22), unit (audioRandom), 300 } };
+            ostravel->process (io, io, blockSize, events);
+
+            for (const auto& channel : io.data)
+                nonFinite += (int) std::count_if (channel.begin(), channel.end(), [] (float s) { return ! std::isfinite (s); });
+        }
+
+        finished = true;
+    });
+
+    int loads = 0;
+
+    while (! finished)
+        EXPECT_TRUE (ostravel->loadState (states[(size_t) loads++ % states.size()]));
+
+    audio.join();
+    EXPECT_EQ (nonFinite.load(), 0);
+    EXPECT_GT (loads, 8);
 }

@@ -109,6 +109,17 @@ TEST (ClapState, RefusesWhatIsNotOurState)
     juce::MemoryBlock foreign;
     juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("ZamComp_SETTINGS"), foreign);
 
+    // Our element with every value changed, under a tag that differs only in letter case.
+    const auto ourBytes = savedState (*createOstravel());
+    auto otherCase = juce::AudioProcessor::getXmlFromBinary (ourBytes.data(), (int) ourBytes.size());
+    ASSERT_NE (otherCase, nullptr);
+    otherCase->setTagName ("OSTRAVEL_SETTINGS");
+    for (int i = 0; i < otherCase->getNumAttributes(); ++i)
+        if (otherCase->getAttributeName (i) != "Version")
+            otherCase->setAttribute (otherCase->getAttributeName (i), "0.37");
+    juce::MemoryBlock otherCaseBytes;
+    juce::AudioProcessor::copyXmlToBinary (*otherCase, otherCaseBytes);
+
     const auto ours = savedState (*createOstravel());
     auto truncated = ours;
     truncated.resize (ours.size() / 2);
@@ -123,6 +134,7 @@ TEST (ClapState, RefusesWhatIsNotOurState)
         { "shorter than a header", { 'V', 'C', '2' } },
         { "text", { 'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd' } },
         { "another plug-in's element", bytesOf (foreign) },
+        { "our tag in other letter case", bytesOf (otherCaseBytes) },
         { "cut in half", truncated },
         { "not XML inside", notXml },
     };

@@ -7,7 +7,11 @@
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
-    const testing_data::ScopedDataFolder sandbox;
+    const testing_data::ScopedOfflineDataFolder sandbox;
+
+    // Without an application object JUCE installs no X error handler, and a window on a
+    // bare X server ends the process; a null application makes it install one.
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     const juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 #include <plugin/vst3/PluginCompatibility.h>
 
 #include <dlfcn.h>
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 using namespace plugin_host;
 
@@ -133,6 +137,60 @@ ModuleClasses readModuleClasses()
     return result;
 }
 
+bool isClassIdText (const juce::var& text)
+{
+    return text.isString() && text.toString().length() == 32 && text.toString().containsOnly ("0123456789ABCDEF");
+}
+
+/** What the SDK's reader takes: an array of objects, each with the new class id and a
+    non-empty array of old ones, all as 32 upper-case hexadecimal digits. The component
+    replaces a VST2 plug-in of its code, whose id in VST3 hosts is its own. */
+void expectCompatibilityAnswer (const std::string& json, const juce::String& componentId)
+{
+    const auto parsed = juce::JSON::parse (juce::String (json));
+    ASSERT_TRUE (parsed.isArray()) << json;
+    ASSERT_EQ (parsed.size(), 1) << json;
+
+    const auto& entry = parsed[0];
+    EXPECT_EQ (entry["New"].toString(), componentId) << json;
+
+    const auto& old = entry["Old"];
+    ASSERT_TRUE (old.isArray()) << json;
+    ASSERT_GE (old.size(), 1) << "the SDK refuses an empty list of old ids: " << json;
+
+    for (int i = 0; i < old.size(); ++i)
+        EXPECT_TRUE (isClassIdText (old[i])) << json;
+
+    EXPECT_TRUE (old.getArray()->contains (componentId)) << json;
+}
+
+/** Calls use with an interface of the plug-in's audio component, as the host holds it. */
+template <typename Interface, typename Use>
+void withComponentInterface (juce::AudioPluginInstance& instance, Use&& use)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        explicit Visitor (Use& u) : useInterface (u) {}
+
+        void visitVST3Client (const VST3Client& client) override
+        {
+            void* found = nullptr;
+            auto* component = client.getIComponentPtr();
+
+            if (component == nullptr || component->queryInterface (Interface::iid, &found) != Steinberg::kResultOk)
+                return;
+
+            auto* asked = static_cast<Interface*> (found);
+            useInterface (*asked);
+            asked->release();
+        }
+
+        Use& useInterface;
+    } visitor { use };
+
+    instance.getExtensions (visitor);
+}
+
 const Steinberg::PClassInfo2* findClass (const ModuleClasses& module, const char* category)
 {
     for (const auto& c : module.classes)
@@ -189,7 +247,32 @@ TEST (Vst3Host, FactoryClassesCarryTheVst2DerivedIdentifiers)
         EXPECT_EQ (c.cardinality, Steinberg::PClassInfo::kManyInstances);
     }
 
-    EXPECT_EQ (module.compatibilityJson, "[{\"New\":\"5653544F73766C6F7374726176656C00\",\"Old\":[]}]");
+    expectCompatibilityAnswer (module.compatibilityJson, "5653544F73766C6F7374726176656C00");
+}
+
+TEST (Vst3Host, NamesItsOneProgram)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    // The program list as a host reads it from the component.
+    juce::StringArray names;
+
+    withComponentInterface<Steinberg::Vst::IUnitInfo> (*instance, [&names] (Steinberg::Vst::IUnitInfo& units) {
+        Steinberg::Vst::ProgramListInfo list {};
+
+        if (units.getProgramListCount() == 1 && units.getProgramListInfo (0, list) == Steinberg::kResultOk)
+        {
+            for (Steinberg::int32 i = 0; i < list.programCount; ++i)
+            {
+                Steinberg::Vst::String128 name {};
+                units.getProgramName (list.id, i, name);
+                names.add (juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) name)));
+            }
+        }
+    });
+
+    EXPECT_EQ (names, juce::StringArray ("Default"));
 }
 
 TEST (Vst3Host, PublishesTheParametersInIndexOrder)
@@ -256,4 +339,86 @@ TEST (Vst3Host, StateRoundTripsIntoAFreshInstance)
 
     for (int i = 0; i < 25; ++i)
         EXPECT_EQ (second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue()) << expectedNames[i];
+}
+
+TEST (Vst3Host, HostBypassIsMasterBypassAndCrossFades)
+{
+    auto instance = createInstance (48000.0, 256);
+    ASSERT_NE (instance, nullptr);
+
+    // No parameter of the wrapper's own besides the product's 25.
+    EXPECT_EQ (instance->getParameters().size(), 25);
+    auto* bypass = instance->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass->getName (100), "Master Bypass");
+
+    // The processed signal is silent, so a hard switch would jump by the sine's full level.
+    findParameter (*instance, "Master Gain")->setValueNotifyingHost (0.0f);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    float largestInputStep = 0.0f, largestOutputStep = 0.0f, lastIn = 0.0f, lastOut = 0.0f, loudest = 0.0f;
+    int frame = 0;
+
+    for (int block = 0; block < 16; ++block)
+    {
+        if (block == 4 || block == 10)
+            bypass->setValueNotifyingHost (block == 4 ? 1.0f : 0.0f);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (c, i, 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 440.0f * (float) (frame + i) / 48000.0f));
+
+        std::vector<float> input (buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+        instance->processBlock (buffer, midi);
+
+        for (int i = 0; i < 256; ++i, ++frame)
+        {
+            if (frame > 0)
+            {
+                largestInputStep = std::max (largestInputStep, std::abs (input[(size_t) i] - lastIn));
+                largestOutputStep = std::max (largestOutputStep, std::abs (buffer.getSample (0, i) - lastOut));
+            }
+
+            lastIn = input[(size_t) i];
+            lastOut = buffer.getSample (0, i);
+            loudest = std::max (loudest, std::abs (lastOut));
+        }
+    }
+
+    EXPECT_GT (loudest, 0.45f); // the bypass did let the sine through
+    EXPECT_LE (largestOutputStep, largestInputStep * 1.01f);
+}
+
+TEST (Vst3Host, SetupRefusesSampleRatesOutsideOneKilohertzToOneMegahertz)
+{
+    auto instance = createInstance (48000.0, 256);
+    ASSERT_NE (instance, nullptr);
+    instance->releaseResources(); // setup comes while the component is inactive
+
+    std::vector<std::pair<double, Steinberg::tresult>> results;
+
+    withComponentInterface<Steinberg::Vst::IAudioProcessor> (*instance, [&results] (Steinberg::Vst::IAudioProcessor& processor) {
+        for (const auto rate : { 5.0, 999.0, 1.000001e6, 1.0e9, std::numeric_limits<double>::quiet_NaN(), 1000.0, 1.0e6, 48000.0 })
+        {
+            Steinberg::Vst::ProcessSetup setup { Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, rate };
+            results.emplace_back (rate, processor.setupProcessing (setup));
+        }
+    });
+
+    ASSERT_EQ (results.size(), 8u);
+
+    for (const auto& [rate, result] : results)
+    {
+        const auto inRange = rate >= 1000.0 && rate <= 1.0e6;
+        EXPECT_EQ (result == Steinberg::kResultOk || result == Steinberg::kResultTrue, inRange) << rate << " Hz";
+    }
+
+    // The instance still plays at a supported rate.
+    instance->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance->processBlock (buffer, midi);
+    EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, 256)));
 }

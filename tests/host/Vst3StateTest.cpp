@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <random>
+#include <thread>
+
 using namespace plugin_host;
 using testing_state::chunkAround;
 
@@ -112,3 +119,87 @@ TEST (Vst3State, StateWithModuleOrderRoundTripsIntoAFreshInstance)
     EXPECT_EQ (state->getDoubleAttribute ("VibeRate"), 0.625);
 }
 } // namespace
+
+// The host's message thread loads states with shuffled module orders and turns knobs while
+// its audio thread processes: every output sample stays finite.
+TEST (Vst3State, LoadsAndKnobsWhileProcessingNeverMakeTheOutputNonFinite)
+{
+    auto instance = createInstance (48000.0, 256);
+    ASSERT_NE (instance, nullptr);
+
+    juce::MemoryBlock saved;
+    instance->getStateInformation (saved);
+    const auto savedXml = pluginStateIn (saved);
+    ASSERT_NE (savedXml, nullptr);
+
+    std::mt19937 random (11);
+    std::vector<juce::MemoryBlock> states;
+    std::vector<std::array<int, 6>> orders;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        std::array<int, 6> order { 0, 1, 2, 3, 4, 5 };
+        std::shuffle (order.begin(), order.end(), random);
+        orders.push_back (order);
+        juce::XmlElement xml (*savedXml);
+
+        for (int slot = 0; slot < 6; ++slot)
+            xml.setAttribute ("Module" + juce::String (slot), order[(size_t) slot]);
+
+        juce::MemoryBlock chunk;
+        juce::AudioProcessor::copyXmlToBinary (xml, chunk);
+        states.push_back (hostStateAround (chunk));
+    }
+
+    std::atomic<bool> finished { false };
+    std::atomic<int> nonFinite { 0 };
+
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random noise (1);
+
+        for (int block = 0; block < 1500; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (c, i, noise.nextFloat() - 0.5f);
+
+            instance->processBlock (buffer, midi);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    if (! std::isfinite (buffer.getSample (c, i)))
+                        ++nonFinite;
+        }
+
+        finished = true;
+    });
+
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    const auto& parameters = instance->getParameters();
+    int loads = 0;
+
+    while (! finished)
+    {
+        const auto& state = states[(size_t) loads++ % states.size()];
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+
+        for (int i = 0; i < 10; ++i)
+            parameters[(loads * 10 + i) % 22]->setValueNotifyingHost (unit (random));
+    }
+
+    audio.join();
+    EXPECT_EQ (nonFinite.load(), 0);
+    EXPECT_GT (loads, 8);
+
+    // The loads did reach the plug-in.
+    instance->setStateInformation (states[3].getData(), (int) states[3].getSize());
+    juce::MemoryBlock after;
+    instance->getStateInformation (after);
+    const auto loaded = pluginStateIn (after);
+    ASSERT_NE (loaded, nullptr);
+
+    for (int slot = 0; slot < 6; ++slot)
+        EXPECT_EQ (loaded->getIntAttribute ("Module" + juce::String (slot)), orders[3][(size_t) slot]) << slot;
+}

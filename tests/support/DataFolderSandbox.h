@@ -73,6 +73,20 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ScopedDataFolder)
 };
 
+/** A data folder whose maker-wide settings send the notification check to a loopback port
+    that refuses connections (a privileged port no test server can take): processors built
+    in it never reach any server. */
+class ScopedOfflineDataFolder : public ScopedDataFolder
+{
+public:
+    ScopedOfflineDataFolder()
+    {
+        const auto file = settingsFolder().getChildFile ("Ombrique.oqs");
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OMBRIQUE_GLOBAL_SETTINGS OQ-pnEndpoint=\"http://127.0.0.1:1/\"/>\n");
+    }
+};
+
 /** Writes bytes to a file, creating its folders. */
 inline void writeBytes (const juce::File& file, const std::string& bytes)
 {

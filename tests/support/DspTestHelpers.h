@@ -109,15 +109,15 @@ inline bool& enabledFlag (DspEngine& engine, int moduleId)
 }
 
 /** A DspEngine built as the processor builds it, at a given rate, with its random walks drawn
-    from a seeded generator and (unless asked otherwise) every module parameter at its default. */
+    from its own generator, seeded as given, and (unless asked otherwise) every module parameter at its default. */
 class TestEngine
 {
 public:
     explicit TestEngine (double sampleRate = 44100.0, bool applyDefaults = true, unsigned seed = 1)
         : rate (sampleRate)
     {
-        std::srand (seed);
         engine = std::make_unique<DspEngine>();
+        engine->random.seed (seed);
         engine->prepare ((float) sampleRate);
         engine->reset();
 
@@ -127,6 +127,9 @@ public:
     }
 
     void set (int index, float value) { applyModuleParameter (*engine, index, value); }
+
+    /** Restarts the sequence the random walks draw from. */
+    void seed (unsigned value) { engine->random.seed (value); }
 
     /** Leaves only the given module running (the flags alone: nothing is reset). */
     void enableOnly (int moduleId)

@@ -40,10 +40,9 @@ struct ProcessorSnapshot
             valueBits[i] = bitsOf (p.parameters[i]->getValue());
 
         for (size_t slot = 0; slot < 6; ++slot)
-        {
             moduleOrder[slot] = p.moduleOrder[slot];
-            engineModuleOrder[slot] = p.engine->moduleOrder[slot];
-        }
+
+        engineModuleOrder = p.getEngineModuleOrder();
     }
 
     bool operator== (const ProcessorSnapshot& other) const

@@ -302,11 +302,39 @@ TEST (RampedFilter, SecondOrderFollowsTransposedDirectFormTwo)
         EXPECT_DOUBLE_EQ (block[n], expected[n]) << "sample " << n;
 }
 
+TEST (RandomSource, DrawsWhatTheCLibrarysRandDrawsFromTheSameSeed)
+{
+    // A new source is an unseeded rand, which starts as if seeded with 1.
+    RandomSource fresh, seeded;
+    seeded.seed (7);
+
+    for (const auto& [source, seed] : { std::pair { &fresh, 1u }, std::pair { &seeded, 7u } })
+    {
+        std::srand (seed);
+
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ (source->nextUnit(), (double) std::rand() * (1.0 / RAND_MAX)) << "seed " << seed << ", draw " << i;
+    }
+}
+
+TEST (RandomSource, InstancesDrawIndependently)
+{
+    RandomSource first, second;
+    std::srand (1);
+    std::rand(); // neither the process-wide generator ...
+    first.nextUnit(); // ... nor another source moves this one on
+
+    RandomSource reference;
+    reference.nextUnit();
+    EXPECT_EQ (second.nextUnit(), RandomSource().nextUnit());
+    EXPECT_EQ (first.nextUnit(), reference.nextUnit());
+}
+
 TEST (RandomWalk, DrawsANewTargetAtTheEndOfEachSegment)
 {
-    std::srand (3);
+    RandomSource random;
     RandomWalks<1> walk;
-    walk.prepare (44100.0, { 0.25 }); // 4 Hz
+    walk.prepare (44100.0, { 0.25 }, random); // 4 Hz
     ASSERT_EQ (walk.segmentLength[0], 11025);
 
     const auto first = walk.from[0], second = walk.to[0];
@@ -333,22 +361,20 @@ TEST (RandomWalk, RowsOfABlockEqualTheValuesSampleBySample)
     // Segments of 31 to 200 samples at 1 kHz: some blocks see no segment end, some see one in
     // a single walk or several, some end on a block's last sample.
     const std::array<double, 4> periods { 0.031, 0.047, 0.2, 0.113 };
+    // Each draws from its own source, seeded alike: the two stay in step only while they draw
+    // the same numbers in the same order.
+    RandomSource blockRandom, sampleRandom;
+    blockRandom.seed (5);
+    sampleRandom.seed (5);
     RandomWalks<4> byBlock, bySample;
-    std::srand (5);
-    byBlock.prepare (1000.0, periods);
-    std::srand (5);
-    bySample.prepare (1000.0, periods);
+    byBlock.prepare (1000.0, periods, blockRandom);
+    bySample.prepare (1000.0, periods, sampleRandom);
 
-    int seed = 100;
     for (int block = 0; block < 300; ++block)
     {
-        // Each walk draws from the C library generator: the two must draw the same numbers in
-        // the same order, so each block starts from the same seed.
-        std::srand ((unsigned) ++seed);
         DoublePair rows[2][dsp::blockLength];
         byBlock.nextBlock (rows);
 
-        std::srand ((unsigned) seed);
         for (int i = 0; i < dsp::blockLength; ++i)
         {
             double values[4];

@@ -44,8 +44,7 @@ constexpr int renderLength = 48000;
     per stretch between parameter changes). */
 juce::AudioBuffer<float> render (const std::vector<int>& slices)
 {
-    std::srand (11); // the Ambience's random walks
-    OstravelProcessor processor;
+    OstravelProcessor processor; // a fresh instance's random walks always draw the same values
     processor.prepareToPlay (renderRate, 512);
 
     auto buffer = testing_audio::noise (2, renderLength, 0.25f, 5);
@@ -207,7 +206,7 @@ Stereo runModulesOneByOne (const Order& order, Stereo signal)
 
         TestEngine single (44100.0, true, 5);
         single.enableOnly (id);
-        std::srand (9);
+        single.seed (9);
         single.process (signal, 100);
     }
 
@@ -235,7 +234,7 @@ TEST_P (ModuleOrder, RunsTheModulesInTheOrderGiven)
 
     TestEngine engine (44100.0, true, 5);
     std::copy (GetParam().begin(), GetParam().end(), engine->moduleOrder);
-    std::srand (9);
+    engine.seed (9);
     const auto output = engine.run (input, 100);
 
     EXPECT_LT (largestDifference (output, runModulesOneByOne (GetParam(), input)), 1e-4f);

@@ -33,7 +33,6 @@ class LongRun : public testing::TestWithParam<LongRunCase>
 TEST_P (LongRun, StaysFiniteBoundedAndFreeOfSubnormals)
 {
     const auto& c = GetParam();
-    std::srand (17);
     OstravelProcessor processor;
 
     if (c.setting.value >= 0.0f)

@@ -182,7 +182,6 @@ void expectTargetsSafe (DspEngine& engine, const std::string& context)
 TEST (ParameterMapping, HostValuesOutsideTheRangeKeepEveryTargetSafe)
 {
     const auto inf = std::numeric_limits<float>::infinity();
-    std::srand (4);
     OstravelProcessor processor;
     processor.prepareToPlay (44100.0, 512);
 
@@ -195,6 +194,8 @@ TEST (ParameterMapping, HostValuesOutsideTheRangeKeepEveryTargetSafe)
         for (const auto index : bypassParameter)
             processor.parameters[(size_t) index]->setValue (1.0f);
 
+        juce::AudioBuffer<float> none (2, 0); // the audio thread takes the values at a block's start
+        testing_audio::processWhole (processor, none);
         expectTargetsSafe (*processor.engine, "value " + std::to_string (value));
 
         auto buffer = testing_audio::noise (2, 8820, 0.5f);

@@ -86,9 +86,19 @@ const ParseCase parseCases[] = {
     { ParameterIndex::masterGain, "0dB", 0.71f, 1e-6f },
     { ParameterIndex::masterGain, "+6.02dB", 1.0f, 0.001f },
     { ParameterIndex::masterGain, "+20dB", 1.0f, 0.0f },
-    { ParameterIndex::contourBypass, "on", 0.0f, 0.0f },
+    { ParameterIndex::vibeDepth, "\xc2\xb1" "25cents", 0.5f, 1e-6f },
+    { ParameterIndex::vibeDepth, " \xc2\xb1" "10", 0.2f, 1e-6f },
+    { ParameterIndex::vibeDepth, "\xc2\xb1" "\xc2\xb1" "10cents", 0.0f, 0.0f },
+    // A switch reads its own two texts, in any letter case and with blanks around them.
+    { ParameterIndex::contourBypass, "on", 1.0f, 0.0f },
+    { ParameterIndex::stereoBypass, " OFF ", 0.0f, 0.0f },
+    { ParameterIndex::ensembleBypass, "On", 1.0f, 0.0f },
     { ParameterIndex::vibeBypass, "1", 0.0f, 0.0f },
-    { ParameterIndex::masterBypass, "off", 0.0f, 0.0f },
+    { ParameterIndex::vibeBypass, "only", 0.0f, 0.0f },
+    // "on" is the running effect: the bypass off.
+    { ParameterIndex::masterBypass, "off", 1.0f, 0.0f },
+    { ParameterIndex::masterBypass, "\ton", 0.0f, 0.0f },
+    { ParameterIndex::masterBypass, "1", 0.0f, 0.0f },
 };
 } // namespace
 
@@ -102,8 +112,38 @@ TEST_F (ProcessorFixture, ValueTextsFollowTheTable)
 TEST_F (ProcessorFixture, TypedTextsParseIntoTheUnitRange)
 {
     for (const auto& c : parseCases)
-        EXPECT_NEAR (parameter (c.index).getValueForText (c.text), c.value, c.tolerance)
+        EXPECT_NEAR (parameter (c.index).getValueForText (juce::String::fromUTF8 (c.text)), c.value, c.tolerance)
             << parameter (c.index).getName (100) << " typed " << c.text;
+}
+
+TEST_F (ProcessorFixture, EveryTextReadsBackAsItself)
+{
+    for (int index = 0; index < ParameterIndex::count; ++index)
+    {
+        auto& p = parameter (index);
+
+        for (const auto v : { 0.0f, 0.5f, 1.0f })
+        {
+            const auto text = p.getText (v, 1024);
+            EXPECT_EQ (p.getText (p.getValueForText (text), 1024), text) << p.getName (100) << " at " << v;
+        }
+    }
+}
+
+TEST_F (ProcessorFixture, ValuesBeyondTheRangeReadAsTheEndTheyLieBeyond)
+{
+    const auto inf = std::numeric_limits<float>::infinity();
+
+    for (int index = 0; index < ParameterIndex::count; ++index)
+    {
+        auto& p = parameter (index);
+
+        for (const auto below : { -0.01f, -5.0f, -inf })
+            EXPECT_EQ (p.getText (below, 1024), p.getText (0.0f, 1024)) << p.getName (100) << " at " << below;
+
+        for (const auto above : { 1.01f, 7.0f, 1e30f, inf })
+            EXPECT_EQ (p.getText (above, 1024), p.getText (1.0f, 1024)) << p.getName (100) << " at " << above;
+    }
 }
 
 TEST_F (ProcessorFixture, GainTextsOfZeroDecibelsAndAboveReadBackToTheirValue)

@@ -35,7 +35,7 @@ protected:
         return file;
     }
 
-    testing_data::ScopedDataFolder sandbox;
+    testing_data::ScopedOfflineDataFolder sandbox;
     OstravelProcessor processor;
 };
 
@@ -311,7 +311,7 @@ protected:
         return file;
     }
 
-    testing_data::ScopedDataFolder sandbox;
+    testing_data::ScopedOfflineDataFolder sandbox;
 };
 
 TEST_F (InitPreset, WithoutOneTheTableDefaultsHold)

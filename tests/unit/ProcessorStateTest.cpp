@@ -14,7 +14,7 @@ namespace
 class ProcessorState : public testing::Test
 {
 protected:
-    testing_data::ScopedDataFolder sandbox;
+    testing_data::ScopedOfflineDataFolder sandbox;
     OstravelProcessor processor;
 };
 

@@ -135,7 +135,7 @@ protected:
         return testsupport::pumpUntil ([&] { return ! data.isThreadRunning(); }, 20000);
     }
 
-    testing_data::ScopedDataFolder sandbox;
+    testing_data::ScopedOfflineDataFolder sandbox;
 };
 
 TEST_F (SharedDataInstance, IsSharedWhileHeldAndMadeAgainAfterwards)

@@ -25,6 +25,16 @@ inline juce::Image knob3Filmstrip() { return loadImage (BinaryData::knob_3_png, 
 inline juce::Image switchOn()       { return loadImage (BinaryData::switch_on_png, BinaryData::switch_on_pngSize); }
 inline juce::Image switchOff()      { return loadImage (BinaryData::switch_off_png, BinaryData::switch_off_pngSize); }
 
+/** Writes the component's snapshot at the given scale as a PNG in the test folder, for a look. */
+inline bool writeSnapshotPng (juce::Component& component, const juce::String& fileName, float scale = 1.0f)
+{
+    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, scale);
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (fileName);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
 /** A window on the (virtual) X display, with the product's look-and-feel, that widgets
     under test live in. */
 class TestWindow : public juce::Component

@@ -1,0 +1,76 @@
+#include "OstravelEditor.h"
+
+#include "OstravelPluginWindow.h"
+#include "engine/OstravelProcessor.h"
+
+OstravelEditor::OstravelEditor (OstravelProcessor& processorToUse)
+    : juce::AudioProcessorEditor (processorToUse),
+      processor (processorToUse)
+{
+    setLookAndFeel (processor.lookAndFeel.get());
+    setResizable (true, true);
+    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+    getConstrainer()->setFixedAspectRatio ((double) baseWidth / (double) baseHeight);
+
+    const auto scale = processor.windowScale;
+    setSize ((int) (baseWidth * scale), (int) (baseHeight * scale));
+    setOpaque (true);
+
+    window = std::make_unique<OstravelPluginWindow> (processor, *this);
+    addAndMakeVisible (*window);
+
+    // Also starts the settings countdown, so every opening writes the settings once.
+    resized();
+
+    if (resizableCorner != nullptr)
+        resizableCorner->addMouseListener (this, true);
+
+    window->addMouseListener (this, true);
+}
+
+OstravelEditor::~OstravelEditor()
+{
+    setLookAndFeel (nullptr);
+    stopTimer(); // a pending write is dropped
+    window.reset();
+}
+
+void OstravelEditor::resized()
+{
+    if (window == nullptr)
+        return;
+
+    const auto scale = juce::jlimit (minimumScale, maximumScale, getWidth() / (double) baseWidth);
+    processor.windowScale = scale;
+    window->setTransform (juce::AffineTransform::scale ((float) scale));
+    window->setTopLeftPosition (0, 0);
+
+    // A running countdown is left alone: the write comes 1.5 s after the first change.
+    if (! isTimerRunning())
+        startTimer (settingsWriteDelayMs);
+}
+
+void OstravelEditor::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.eventComponent == resizableCorner.get() && event.getNumberOfClicks() > 1)
+        startTimer (cornerResetDelayMs);
+}
+
+void OstravelEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (backgroundColour));
+}
+
+void OstravelEditor::timerCallback()
+{
+    if (getTimerInterval() == cornerResetDelayMs)
+    {
+        processor.windowScale = 1.0;
+        setSize (baseWidth, baseHeight);
+        repaint();
+        window->repaint();
+    }
+
+    processor.saveSettings();
+    stopTimer();
+}

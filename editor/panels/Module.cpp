@@ -1,0 +1,388 @@
+#include "Module.h"
+
+#include "ControlStyle.h"
+#include "editor/OstravelPluginWindow.h"
+#include "engine/OstravelProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int slotWidth = 120;
+constexpr int lastGap = 6;
+constexpr int knobX = 28;
+constexpr std::array<int, 3> knobY { 24, 129, 234 };
+constexpr int switchX = 43;
+constexpr int switchY = 340;
+constexpr int refreshMilliseconds = 60;
+
+/** A clickable text under the Slapback spread knob: where it sits relative to the knob's
+    bottom-left or bottom-right corner, and the value it sets. */
+struct Choice
+{
+    const char* text;
+    bool fromRight;
+    int dx;
+    int dy;
+    float value;
+};
+
+constexpr std::array<Choice, 3> spreadChoices { {
+    { "wide", false, -19, -17, 0.0f },
+    { "stereo", false, 12, -6, 0.5001f },
+    { "mono", true, -21, -17, 1.0f },
+} };
+
+/** The gap in front of which a panel at x would drop: 0 before the first slot, 6 behind the
+    last. Half a slot counts away from zero. */
+int insertionGap (int x)
+{
+    const auto f = (float) (x - 6) / (float) slotWidth;
+    const auto rounded = f >= 0.0f ? std::floor (f + 0.5f) : std::ceil (f - 0.5f);
+    return juce::jlimit (0, lastGap, (int) rounded);
+}
+} // namespace
+
+//==============================================================================
+void Module::ModuleDisabled::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff999ca1).darker (0.95f).withAlpha (0.32f));
+}
+
+//==============================================================================
+Module::Module (OstravelProcessor& processorToUse, OstravelPluginWindow& windowToUse)
+    : processor (processorToUse), window (windowToUse)
+{
+    disabledShade.setBufferedToImage (true);
+    startTimer (refreshMilliseconds);
+}
+
+void Module::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xffcbced4));
+}
+
+//==============================================================================
+void Module::buildFrom (const PanelRow& row)
+{
+    auto& images = *processor.sharedData;
+
+    addAndMakeVisible (panelImage);
+    panelImage.setImage (images.panelBackground);
+    panelImage.setBounds (getLocalBounds());
+    panelImage.setInterceptsMouseClicks (false, false);
+
+    knobs.clear();
+    switches.clear();
+    const std::array<torsel::TorselKnob*, 3> knobControls { &firstKnob, &secondKnob, &thirdKnob };
+
+    for (int i = 0; i < row.numKnobs; ++i)
+    {
+        const auto& spec = row.knobs[(size_t) i];
+        auto& knob = *knobControls[(size_t) i];
+        knobs.add (&knob);
+        addAndMakeVisible (knob);
+        knob.init (processor.parameters[(size_t) spec.parameterIndex], images.*spec.filmstrip, spec.frames,
+                   knobX, knobY[(size_t) i], juce::Slider::RotaryHorizontalVerticalDrag);
+
+        // Three resting places: frames 0, 1 and 2 of its filmstrip.
+        if (spec.labels == KnobLabels::choices)
+            knob.setRange (0.0, 1.0, 0.5);
+    }
+
+    switches.add (&onSwitch);
+    addAndMakeVisible (onSwitch);
+    onSwitch.initWithParameter (processor.parameters[(size_t) row.onParameter], images.switchOff, images.switchOn,
+                                switchX, switchY);
+
+    decorateControls();
+    createLabels (row);
+    styleLabels();
+}
+
+void Module::decorateControls()
+{
+    for (auto* knob : knobs)
+    {
+        ControlStyle::decorateKnob (*knob, *this, *this, *this);
+        knob->valueBoxWidth = 66;
+        knob->popupOffsetY = 2.0f;
+    }
+
+    for (auto* button : switches)
+    {
+        button->addListeners (this, this);
+        button->setImageScale (2);
+    }
+
+    applyLockLists();
+}
+
+void Module::applyLockLists()
+{
+    const auto namedIn = [] (const juce::StringArray& names, juce::AudioProcessorParameter* parameter)
+    {
+        return parameter != nullptr && names.contains (parameter->getName (50));
+    };
+
+    const auto lockSwitch = [] (torsel::TorselButton& button)
+    {
+        button.locked = true;
+
+        if (button.lockEnabled)
+            button.showLockIcon();
+    };
+
+    for (auto* knob : knobs)
+    {
+        if (namedIn (processor.parameterLockNames, knob->parameter))
+            knob->lock();
+
+        if (namedIn (processor.randomLockNames, knob->parameter) && knob->randomLockEnabled)
+            knob->randomLocked = true;
+    }
+
+    for (auto* button : switches)
+        if (namedIn (processor.parameterLockNames, button->parameter)
+            || namedIn (processor.randomLockNames, button->parameter))
+            lockSwitch (*button);
+}
+
+void Module::createLabels (const PanelRow& row)
+{
+    titleLabels.clear();
+    nameLabels.clear();
+    switchLabels.clear();
+    rangeLabels.clear();
+
+    const auto add = [] (juce::OwnedArray<TorselLabel>& list, const juce::String& text, juce::Rectangle<int> bounds)
+    {
+        auto* label = list.add (std::make_unique<TorselLabel> (text));
+        label->setBounds (bounds);
+        return label;
+    };
+
+    add (titleLabels, row.title, { 0, getHeight() - 35, getWidth(), 22 });
+
+    for (int i = 0; i < knobs.size(); ++i)
+    {
+        const auto& spec = row.knobs[(size_t) i];
+        const auto k = knobs[i]->getBounds();
+        add (nameLabels, spec.name, { k.getX() - 10, k.getY() - 20, k.getWidth() + 20, 22 });
+
+        if (spec.labels == KnobLabels::choices)
+        {
+            addChoiceLabels (k, spec.parameterIndex);
+            continue;
+        }
+
+        add (rangeLabels, juce::CharPointer_UTF8 (spec.minimum), { k.getX() - 12, k.getBottom() - 9, 40, 20 });
+        add (rangeLabels, juce::CharPointer_UTF8 (spec.maximum), { k.getRight() - 25, k.getBottom() - 9, 40, 20 });
+    }
+
+    const auto b = onSwitch.getBounds();
+    add (switchLabels, "OFF", { b.getX() - 30, b.getY() - 3, b.getWidth(), 20 });
+    add (switchLabels, "ON", { b.getX() + 28, b.getY() - 3, b.getWidth(), 20 });
+}
+
+void Module::addChoiceLabels (juce::Rectangle<int> knobBounds, int parameterIndex)
+{
+    auto* parameter = processor.parameters[(size_t) parameterIndex];
+
+    for (const auto& choice : spreadChoices)
+    {
+        auto* label = rangeLabels.add (std::make_unique<TorselLabel> (choice.text));
+        const auto x = (choice.fromRight ? knobBounds.getRight() : knobBounds.getX()) + choice.dx;
+        label->setBounds (x, knobBounds.getBottom() + choice.dy, 40, 20);
+        label->onClick = [parameter, value = choice.value]
+        {
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (value);
+            parameter->endChangeGesture();
+        };
+    }
+}
+
+void Module::styleLabels()
+{
+    ControlStyle::styleLabelLists (*this, titleLabels, nameLabels, switchLabels, rangeLabels);
+
+    for (auto* label : getLabels())
+        if (label->onClick)
+            label->setInterceptsMouseClicks (true, true);
+
+    addChildComponent (disabledShade);
+    disabledShade.setBounds (getLocalBounds());
+    disabledShade.setInterceptsMouseClicks (false, false);
+    // A rebuild adds new labels above the shade; a switched-off module must still look off.
+    disabledShade.toFront (false);
+}
+
+juce::Array<TorselLabel*> Module::getLabels() const
+{
+    juce::Array<TorselLabel*> labels;
+
+    for (const auto* list : { &titleLabels, &nameLabels, &switchLabels, &rangeLabels })
+        labels.addArray (*list);
+
+    return labels;
+}
+
+//==============================================================================
+void Module::timerCallback()
+{
+    for (auto* knob : knobs)
+    {
+        if (knob->parameter == nullptr || knob->mouseHeld)
+            continue;
+
+        const auto value = (double) knob->parameter->getValue();
+
+        if (knob->getValue() != value)
+        {
+            knob->setValue (value, juce::dontSendNotification);
+            knob->valueLabel.setText (knob->getTextFromValue (knob->getValue()), juce::dontSendNotification);
+        }
+    }
+
+    for (auto* button : switches)
+        button->updateFromParameter();
+}
+
+juce::AudioProcessorParameter* Module::parameterOf (juce::Slider* slider) const
+{
+    auto* knob = dynamic_cast<torsel::TorselKnob*> (slider);
+    return knob != nullptr ? knob->parameter : nullptr;
+}
+
+void Module::sliderValueChanged (juce::Slider* slider)
+{
+    if (auto* parameter = parameterOf (slider))
+        parameter->setValueNotifyingHost ((float) slider->getValue());
+}
+
+void Module::sliderDragStarted (juce::Slider* slider)
+{
+    if (auto* parameter = parameterOf (slider))
+        parameter->beginChangeGesture();
+}
+
+void Module::sliderDragEnded (juce::Slider* slider)
+{
+    if (auto* parameter = parameterOf (slider))
+        parameter->endChangeGesture();
+}
+
+void Module::buttonClicked (juce::Button* button)
+{
+    if (button == &onSwitch && onSwitch.parameter != nullptr)
+        onSwitch.parameter->setValueNotifyingHost (onSwitch.getToggleState() ? 1.0f : 0.0f);
+}
+
+void Module::actionListenerCallback (const juce::String& message)
+{
+    sendActionMessage (message);
+}
+
+//==============================================================================
+void Module::finishAnimation()
+{
+    if (animator.isAnimating())
+        animator.cancelAllAnimations (true);
+}
+
+void Module::finishAllPanelAnimations()
+{
+    for (auto* panel : window.getModules())
+        panel->finishAnimation();
+}
+
+Module* Module::panelAtSlot (int slotIndex)
+{
+    const auto id = window.moduleOrder[slotIndex];
+    return juce::isPositiveAndBelow (id, 6) ? window.getModules()[(size_t) id] : nullptr;
+}
+
+void Module::mouseDown (const juce::MouseEvent& e)
+{
+    if (moveLocked)
+        return;
+
+    dragger.startDraggingComponent (this, e);
+
+    if (getParentComponent() != nullptr)
+        window.indicator.toFront (false);
+
+    toFront (true);
+    dragging = true;
+}
+
+void Module::mouseDrag (const juce::MouseEvent& e)
+{
+    if (moveLocked)
+        return;
+
+    dragger.dragComponent (this, e, nullptr);
+    setBounds (getX(), panelTop, getWidth(), panelHeight);
+    dragging = true;
+    moveSlotAlongDrag();
+
+    if (getParentComponent() == nullptr)
+        return;
+
+    finishAllPanelAnimations();
+    shiftOtherPanels();
+    window.layoutModules (false, 90);
+    window.indicator.setBounds (getBounds());
+    window.indicator.setVisible (true);
+}
+
+void Module::mouseUp (const juce::MouseEvent&)
+{
+    if (moveLocked)
+        return;
+
+    dragging = false;
+
+    if (getParentComponent() == nullptr)
+        return;
+
+    finishAllPanelAnimations();
+    shiftOtherPanels();
+    window.layoutModules (true, 90);
+    window.indicator.setVisible (false);
+}
+
+void Module::moveSlotAlongDrag()
+{
+    auto gap = insertionGap (getX());
+
+    // The gap just behind the panel is its own place.
+    if (gap == lastSlot + 1)
+        gap = lastSlot;
+
+    slot = gap;
+}
+
+void Module::shiftOtherPanels()
+{
+    const auto gap = slot;
+    const auto current = lastSlot;
+
+    if (gap > current)
+    {
+        slot = lastSlot = gap - 1;
+
+        for (int s = gap - 1; s > current; --s)
+            if (auto* panel = panelAtSlot (s))
+                panel->slot = panel->lastSlot = s - 1;
+    }
+    else if (gap < current)
+    {
+        for (int s = gap; s < current; ++s)
+            if (auto* panel = panelAtSlot (s))
+                panel->slot = panel->lastSlot = s + 1;
+
+        lastSlot = gap;
+    }
+}

@@ -1,0 +1,164 @@
+#include "support/AudioTestHelpers.h"
+#include "support/MessagePump.h"
+#include "support/ProcessorStateHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <random>
+#include <thread>
+
+using testing_state::moduleOrderOf;
+
+namespace
+{
+using Order = std::array<int, 6>;
+
+Order shuffled (std::mt19937& random)
+{
+    Order order { 0, 1, 2, 3, 4, 5 };
+    std::shuffle (order.begin(), order.end(), random);
+    return order;
+}
+
+/** A host chunk of the processor's present state with its module order replaced. */
+juce::MemoryBlock stateWithOrder (OstravelProcessor& processor, const Order& order)
+{
+    auto xml = processor.createStateXml();
+
+    for (int slot = 0; slot < 6; ++slot)
+        xml->setAttribute ("Module" + juce::String (slot), order[(size_t) slot]);
+
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
+    return chunk;
+}
+
+/** Processes noise block after block on its own thread, as a host's audio thread does (under
+    the callback lock, silent while suspended), and counts samples that are not finite. */
+class AudioThread
+{
+public:
+    AudioThread (OstravelProcessor& p, int blocksToRun) : processor (p), blocks (blocksToRun) {}
+
+    ~AudioThread() { join(); }
+
+    void join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
+    bool isRunning() const noexcept { return ! finished.load(); }
+    int nonFiniteSamples() const noexcept { return nonFinite.load(); }
+
+private:
+    void run()
+    {
+        const auto noise = testing_audio::noise (2, 256, 0.5f, 3);
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < blocks; ++block)
+        {
+            buffer.makeCopyOf (noise, true);
+
+            {
+                const juce::ScopedLock lock (processor.getCallbackLock());
+
+                if (processor.isSuspended())
+                    buffer.clear();
+                else
+                    processor.processBlock (buffer, midi);
+            }
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    if (! std::isfinite (buffer.getSample (c, i)))
+                        ++nonFinite;
+        }
+
+        finished = true;
+    }
+
+    OstravelProcessor& processor;
+    const int blocks;
+    std::atomic<int> nonFinite { 0 };
+    std::atomic<bool> finished { false };
+    std::thread thread { [this] { run(); } };
+};
+} // namespace
+
+// Knobs, switches, the module order, the option flags and whole states change on this
+// (message) thread while another thread processes. Under the thread sanitizer this also shows
+// that no change reaches the DSP state while the audio thread uses it.
+TEST (ConcurrentControl, ChangesWhileProcessingKeepEveryOutputSampleFinite)
+{
+    OstravelProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    std::uniform_int_distribution<int> anyParameter (0, ParameterIndex::count - 1);
+    int changes = 0;
+
+    AudioThread audio (processor, 3000);
+
+    while (audio.isRunning())
+    {
+        for (int i = 0; i < 20; ++i)
+            processor.parameters[(size_t) anyParameter (random)]->setValueNotifyingHost (unit (random));
+
+        processor.setModuleOrder (shuffled (random));
+        processor.softClipEnabled = (changes & 1) != 0;
+        processor.stereoCorrelationEnabled = (changes & 2) != 0;
+
+        if (++changes % 10 == 0)
+        {
+            const auto state = stateWithOrder (processor, shuffled (random));
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+        }
+    }
+
+    audio.join();
+    EXPECT_EQ (audio.nonFiniteSamples(), 0);
+    EXPECT_GT (changes, 10);
+
+    // The last order given is the one the engine runs.
+    const Order last { 4, 2, 0, 5, 3, 1 };
+    ASSERT_TRUE (processor.setModuleOrder (last));
+    juce::AudioBuffer<float> none (2, 0);
+    testing_audio::processWhole (processor, none);
+    Order running {};
+    std::copy (std::begin (processor.engine->moduleOrder), std::end (processor.engine->moduleOrder), running.begin());
+    EXPECT_EQ (running, last);
+}
+
+TEST (ConcurrentControl, OnlyPermutationsOfTheSixModulesAreTakenAsOrder)
+{
+    OstravelProcessor processor;
+    const Order present { 3, 0, 5, 1, 4, 2 };
+    ASSERT_TRUE (processor.setModuleOrder (present));
+
+    for (const auto& refused : { Order { 0, 0, 1, 2, 3, 4 }, Order { 0, 1, 2, 3, 4, 6 }, Order { -1, 1, 2, 3, 4, 5 },
+                                 Order { 5, 4, 3, 2, 1, 1 }, Order { 16, 1, 2, 3, 4, 5 } })
+    {
+        EXPECT_FALSE (processor.setModuleOrder (refused));
+        EXPECT_EQ (moduleOrderOf (processor), present);
+        EXPECT_EQ (processor.getEngineModuleOrder(), present);
+    }
+}
+
+TEST (ConcurrentControl, AnOrderSetOnAnotherThreadReachesTheMessageThreadsCopyThroughTheMessageLoop)
+{
+    OstravelProcessor processor;
+    const Order reversed { 5, 4, 3, 2, 1, 0 };
+
+    std::thread other ([&] { processor.setModuleOrder (reversed); });
+    other.join();
+
+    EXPECT_EQ (processor.getEngineModuleOrder(), reversed); // the audio thread takes it at once
+    EXPECT_EQ (moduleOrderOf (processor), (Order { 0, 1, 2, 3, 4, 5 })); // not written off the message thread
+    EXPECT_TRUE (testsupport::pumpUntil ([&] { return moduleOrderOf (processor) == reversed; }, 2000));
+}

@@ -1,0 +1,69 @@
+#include "PanelTestSupport.h"
+
+using namespace paneltest;
+
+namespace
+{
+class MasterColumn : public EditorTest
+{
+protected:
+    void rebuild()
+    {
+        // What a brightness or contrast change runs after the images are tinted again.
+        window.initTopBar();
+        window.initModulesAndMaster();
+    }
+
+    /** The window's own labels that show one of the master column's texts. */
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> masterLabels()
+    {
+        const juce::StringArray texts { "MASTER", "GAIN", "MIX", "CORRELATION", "-inf", "0dB", "0%", "100%" };
+        std::vector<std::pair<juce::String, juce::Rectangle<int>>> labels;
+
+        for (auto* child : window.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && texts.contains (label->getText()))
+                labels.emplace_back (label->getText(), label->getBounds());
+
+        return labels;
+    }
+};
+
+TEST_F (MasterColumn, RebuildingLeavesOneSetOfLabelsAndKnobs)
+{
+    const auto before = masterLabels();
+    ASSERT_EQ (before.size(), 8u);
+
+    rebuild();
+    rebuild();
+
+    EXPECT_EQ (masterLabels(), before);
+    EXPECT_EQ (window.knobs, (juce::Array<torsel::TorselKnob*> { &window.gainKnob, &window.mixKnob }));
+    EXPECT_EQ (window.buttons, juce::Array<torsel::TorselButton*> { &window.bypassButton });
+    EXPECT_FALSE (window.bypassButton.lockIcon.isVisible()) << "the bypass is locked for good and shows no badge";
+}
+
+TEST_F (MasterColumn, TheBarAndItsLabelShowExactlyWhileTheMeterIsOn)
+{
+    for (const auto on : { true, false, true })
+    {
+        processor.stereoCorrelationEnabled = on;
+        rebuild();
+        EXPECT_EQ (window.correlationBar.isVisible(), on);
+        ASSERT_NE (window.correlationLabel, nullptr);
+        EXPECT_EQ (window.correlationLabel->isVisible(), on);
+        EXPECT_EQ (window.correlationLabel->getText(), "CORRELATION");
+    }
+}
+
+TEST_F (MasterColumn, TheBarSitsUnderTheMixKnobAndItsLabelAboveIt)
+{
+    const auto mix = window.mixKnob.getBounds();
+    const auto bar = window.correlationBar.getBounds();
+    const auto label = window.correlationLabel->getBounds();
+
+    EXPECT_GT (bar.getY(), mix.getBottom());
+    EXPECT_EQ (bar.getCentreX(), mix.getCentreX());
+    EXPECT_LT (label.getY(), bar.getY());
+    EXPECT_GT (label.getBottom(), bar.getY()) << "the label hugs the bar";
+}
+} // namespace

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "WidgetTestSupport.h"
+#include "editor/OstravelEditor.h"
+#include "editor/OstravelPluginWindow.h"
+#include "editor/panels/ModuleOrder.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace paneltest
+{
+using namespace widgettest;
+
+/** The order of module ids in the window, the processor or the engine. */
+inline ModuleOrder orderOf (const int (&order)[6])
+{
+    ModuleOrder result;
+    std::copy (std::begin (order), std::end (order), result.begin());
+    return result;
+}
+
+inline constexpr ModuleOrder defaultOrder { 0, 1, 2, 3, 4, 5 };
+
+/** Records a parameter's gestures and values as the host would see them, in order:
+    "begin", "end" and the values. */
+struct GestureLog : juce::AudioProcessorParameter::Listener
+{
+    explicit GestureLog (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    ~GestureLog() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float value) override { events.push_back (std::to_string (value)); }
+    void parameterGestureChanged (int, bool starting) override { events.push_back (starting ? "begin" : "end"); }
+
+    int count (const std::string& event) const { return (int) std::count (events.begin(), events.end(), event); }
+    int numValues() const { return (int) events.size() - count ("begin") - count ("end"); }
+
+    juce::AudioProcessorParameter& parameter;
+    std::vector<std::string> events;
+};
+
+/** A processor in the sandboxed data folder with its editor open. */
+class EditorTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpMessages (5);
+    }
+
+    /** Runs every panel's slide to its end. */
+    void finishSlides()
+    {
+        for (auto* panel : window.getModules())
+            panel->finishAnimation();
+    }
+
+    Module& panel (int moduleId) { return *window.getModules()[(size_t) moduleId]; }
+
+    /** The order the engine runs: it takes a handed-over order at the start of a block. */
+    ModuleOrder engineOrder()
+    {
+        juce::AudioBuffer<float> noSamples (2, 0);
+        juce::MidiBuffer midi;
+        processor.processBlock (noSamples, midi);
+        return orderOf (processor.engine->moduleOrder);
+    }
+
+    OstravelProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor { processor.createEditor() };
+    OstravelPluginWindow& window = *static_cast<OstravelEditor&> (*editor).getWindow();
+};
+
+/** A mouse press on a panel, moved and released as a user would: positions are given in
+    window pixels relative to the press, and each event is delivered relative to where the
+    panel is at that moment. */
+class PanelDrag
+{
+public:
+    explicit PanelDrag (Module& panelToDrag, juce::Point<float> pressInPanel = { 60.0f, 200.0f })
+        : panel (panelToDrag),
+          pressInWindow (panel.getPosition().toFloat() + pressInPanel)
+    {
+        panel.mouseDown (eventAt (pressInWindow));
+    }
+
+    void moveBy (float dx)
+    {
+        panel.mouseDrag (eventAt (pressInWindow + juce::Point<float> (dx, 0.0f)));
+        lastDx = dx;
+    }
+
+    void release()
+    {
+        panel.mouseUp (eventAt (pressInWindow + juce::Point<float> (lastDx, 0.0f), {}));
+    }
+
+private:
+    juce::MouseEvent eventAt (juce::Point<float> inWindow, juce::ModifierKeys mods = leftButton) const
+    {
+        const auto origin = panel.getPosition().toFloat();
+        return mouseEvent (panel, mods, inWindow - origin, pressInWindow - origin);
+    }
+
+    Module& panel;
+    juce::Point<float> pressInWindow;
+    float lastDx = 0.0f;
+};
+} // namespace paneltest

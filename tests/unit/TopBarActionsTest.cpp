@@ -1,0 +1,700 @@
+#include "WidgetTestSupport.h"
+#include "editor/OstravelEditor.h"
+#include "editor/OstravelPluginWindow.h"
+#include "engine/OstravelProcessor.h"
+#include "framework/notifications/NotificationFeed.h"
+#include "support/DataFolderSandbox.h"
+#include "support/MessagePump.h"
+#include "support/RecordingOpener.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+using testsupport::pumpMessages;
+using testsupport::pumpUntil;
+
+namespace
+{
+using Order = std::array<int, 6>;
+
+template <typename Source>
+Order orderOf (const Source& source)
+{
+    Order order;
+    std::copy (std::begin (source), std::end (source), order.begin());
+    return order;
+}
+
+bool isPermutation (Order order)
+{
+    std::sort (order.begin(), order.end());
+    return order == Order { 0, 1, 2, 3, 4, 5 };
+}
+
+/** Whether a value is one of 0.00, 0.01 ... 0.99 (up to the knob's fine interval). */
+bool isWholeHundredthBelowOne (double value)
+{
+    const auto hundredths = std::round (value * 100.0);
+    return std::abs (value * 100.0 - hundredths) < 1.0e-4 && hundredths >= 0.0 && hundredths <= 99.0;
+}
+
+/** Records whether processing was suspended each time a parameter was written. */
+struct SuspensionProbe : juce::AudioProcessorParameter::Listener
+{
+    SuspensionProbe (juce::AudioProcessor& p, juce::AudioProcessorParameter& watched) : processor (p), parameter (watched)
+    {
+        parameter.addListener (this);
+    }
+
+    ~SuspensionProbe() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float) override { suspendedAtWrite.push_back (processor.isSuspended()); }
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::AudioProcessor& processor;
+    juce::AudioProcessorParameter& parameter;
+    std::vector<bool> suspendedAtWrite;
+};
+
+/** A processor and its editor in a data folder and home of their own (so the trash is the
+    test's own too), with the notification check sent to a refused port. */
+class TopBarActions : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        while (auto* box = currentAlert())
+            box->exitModalState (0);
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpMessages (5);
+    }
+
+    void openEditor()
+    {
+        processor = std::make_unique<OstravelProcessor>();
+        editor.reset (processor->createEditor());
+        window = static_cast<OstravelEditor&> (*editor).getWindow();
+    }
+
+    OstravelPluginWindow& win() { return *window; }
+
+    juce::File presetsFolder() const { return sandbox.presetsFolder(); }
+    juce::File home() const { return sandbox.root.getChildFile ("home"); }
+    juce::File trash() const { return home().getChildFile (".local/share/Trash/files"); }
+
+    juce::File writePreset (const juce::String& relativePath) const
+    {
+        const auto file = presetsFolder().getChildFile (relativePath);
+        testing_data::writeBytes (file, "<Ostravel/>");
+        return file;
+    }
+
+    /** The box shows this file as its current, listed preset. */
+    void choosePreset (const juce::File& file)
+    {
+        win().presetBox.setPreset (file.getFullPathName(), false, true);
+        ASSERT_EQ (win().presetBox.getCurrentPresetPath(), file.getFullPathName());
+    }
+
+    /** Every knob and module switch the randomizer may reach, with the window's own first. */
+    std::vector<torsel::TorselKnob*> allKnobs()
+    {
+        std::vector<torsel::TorselKnob*> result (win().knobs.begin(), win().knobs.end());
+
+        for (auto* panel : win().getModules())
+            result.insert (result.end(), panel->knobs.begin(), panel->knobs.end());
+
+        return result;
+    }
+
+    std::vector<torsel::TorselButton*> allSwitches()
+    {
+        std::vector<torsel::TorselButton*> result;
+
+        for (auto* panel : win().getModules())
+            result.insert (result.end(), panel->switches.begin(), panel->switches.end());
+
+        return result;
+    }
+
+    /** Runs the message loop until everything posted before this call has been delivered. */
+    static void runMessagesPostedSoFar()
+    {
+        auto reached = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([reached] { *reached = true; });
+        ASSERT_TRUE (pumpUntil ([reached] { return *reached; }, 5000));
+    }
+
+    static juce::AlertWindow* currentAlert()
+    {
+        return dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    }
+
+    /** What a message box reads out: its title, then its message. */
+    static juce::String messageOf (juce::AlertWindow& box)
+    {
+        for (auto* child : box.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                return label->getText();
+
+        return {};
+    }
+
+    void writeMakerSetting (const juce::String& key, int value) const
+    {
+        torsel::PluginSettings store (ProductInfo::productName, ProductInfo::makerName);
+        store.loadGlobalSettings (true);
+        store.setGlobalInt (key, value, true);
+    }
+
+    /** A cached feed answer, fresh enough to be listed when the processor starts. */
+    void writeFreshNewsCache() const
+    {
+        testing_data::writeBytes (sandbox.dataFolder().getChildFile ("Temp/News/Ostravel.oqn"),
+                                  std::string ("<") + torsel::NotificationFeed::rootTag + " " + torsel::NotificationFeed::versionAttribute
+                                      + "=\"9.0.0\" " + torsel::NotificationFeed::idAttribute + "=\"v9" + torsel::NotificationFeed::countedMarker + "\"/>");
+    }
+
+    testing_data::ScopedOfflineDataFolder sandbox;
+    std::unique_ptr<OstravelProcessor> processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    OstravelPluginWindow* window = nullptr;
+};
+
+//==============================================================================
+TEST_F (TopBarActions, RandomizerDrawsWholeHundredthsAndLeavesLockedControlsAndTheBypassAlone)
+{
+    openEditor();
+    processor->allowModulesToMove = false;
+    processor->setModuleOrder ({ 2, 0, 5, 1, 4, 3 });
+
+    auto knobs = allKnobs();
+    auto switches = allSwitches();
+    ASSERT_GE (knobs.size(), 10u);
+    ASSERT_EQ (switches.size(), 6u);
+
+    // Every third knob held by one of the two locks, one switch locked.
+    std::map<torsel::TorselKnob*, double> lockedKnobs;
+
+    for (size_t i = 0; i < knobs.size(); i += 3)
+    {
+        (i % 2 == 0 ? knobs[i]->randomLocked : knobs[i]->locked) = true;
+        lockedKnobs[knobs[i]] = knobs[i]->getValue();
+    }
+
+    switches[1]->locked = true;
+    const auto lockedSwitchState = switches[1]->getToggleState();
+    auto* bypass = processor->parameters[ParameterIndex::masterBypass];
+    const auto bypassValue = bypass->getValue();
+    const auto bypassToggle = win().bypassButton.getToggleState();
+
+    std::map<torsel::TorselKnob*, std::set<double>> drawn;
+    std::map<torsel::TorselButton*, std::set<bool>> switched;
+
+    for (int run = 0; run < 300; ++run)
+    {
+        win().randomize();
+
+        for (auto* knob : knobs)
+        {
+            if (lockedKnobs.count (knob) > 0)
+            {
+                ASSERT_EQ (knob->getValue(), lockedKnobs[knob]);
+                continue;
+            }
+
+            drawn[knob].insert (knob->getValue());
+
+            // Choice knobs rest on their own grid; every other knob takes the drawn hundredth.
+            if (knob->getInterval() < 0.01)
+                ASSERT_TRUE (isWholeHundredthBelowOne (knob->getValue())) << knob->getValue();
+
+            ASSERT_EQ (knob->valueLabel.getText(), knob->getTextFromValue (knob->getValue()));
+        }
+
+        for (auto* button : switches)
+            switched[button].insert (button->getToggleState());
+
+        ASSERT_EQ (switches[1]->getToggleState(), lockedSwitchState);
+        ASSERT_EQ (win().bypassButton.getToggleState(), bypassToggle);
+        ASSERT_EQ (orderOf (processor->moduleOrder), (Order { 2, 0, 5, 1, 4, 3 }));
+        ASSERT_EQ (processor->getEngineModuleOrder(), (Order { 2, 0, 5, 1, 4, 3 }));
+        ASSERT_FALSE (processor->isSuspended());
+    }
+
+    for (auto& [knob, values] : drawn)
+        if (knob->getInterval() < 0.01)
+            EXPECT_GT (values.size(), 20u) << knob->getTitle(); // drawn afresh each time, not once
+
+    for (auto& [button, states] : switched)
+        EXPECT_EQ (states.size(), button == switches[1] ? 1u : 2u);
+
+    // The knobs' values reach their parameters afterwards, through the message loop.
+    const auto parametersFollow = [this]
+    {
+        for (auto* panel : win().getModules())
+            for (auto* knob : panel->knobs)
+                if (std::abs (knob->parameter->getValue() - knob->getValue()) > 1.0e-6)
+                    return false;
+
+        return true;
+    };
+
+    EXPECT_TRUE (pumpUntil (parametersFollow, 5000));
+    EXPECT_EQ (bypass->getValue(), bypassValue);
+}
+
+TEST_F (TopBarActions, RandomizerShufflesTheModuleOrderOnlyWhileModulesMayMove)
+{
+    struct Case
+    {
+        const char* name;
+        bool allowModulesToMove;
+        bool lockEverything;
+    };
+
+    const Case cases[] = {
+        { "moving off", false, false },
+        { "moving on", true, false },
+        { "moving on, every control locked", true, true },
+    };
+
+    openEditor();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor->setModuleOrder ({ 0, 1, 2, 3, 4, 5 });
+        processor->allowModulesToMove = c.allowModulesToMove;
+
+        for (auto* knob : allKnobs())
+            knob->randomLocked = c.lockEverything;
+
+        for (auto* button : allSwitches())
+            button->locked = c.lockEverything;
+
+        std::vector<double> knobValues;
+
+        for (auto* knob : allKnobs())
+            knobValues.push_back (knob->getValue());
+
+        std::set<Order> seen;
+
+        for (int run = 0; run < 100; ++run)
+        {
+            win().randomize();
+            const auto order = orderOf (processor->moduleOrder);
+            ASSERT_TRUE (isPermutation (order));
+            ASSERT_EQ (processor->getEngineModuleOrder(), order);
+            seen.insert (order);
+        }
+
+        if (c.allowModulesToMove)
+            EXPECT_GT (seen.size(), 50u); // 720 orders, drawn afresh each time
+        else
+            EXPECT_EQ (seen, (std::set<Order> { { 0, 1, 2, 3, 4, 5 } }));
+
+        if (c.lockEverything)
+        {
+            std::vector<double> after;
+
+            for (auto* knob : allKnobs())
+                after.push_back (knob->getValue());
+
+            EXPECT_EQ (after, knobValues);
+        }
+    }
+}
+
+TEST_F (TopBarActions, RandomizerWritesTheModuleSwitchesWhileProcessingIsSuspended)
+{
+    openEditor();
+    auto& onSwitch = *win().contourModule.switches.getFirst();
+    SuspensionProbe probe (*processor, *onSwitch.parameter);
+
+    for (int run = 0; run < 40; ++run)
+        win().randomize();
+
+    ASSERT_FALSE (probe.suspendedAtWrite.empty());
+    EXPECT_TRUE (std::all_of (probe.suspendedAtWrite.begin(), probe.suspendedAtWrite.end(), [] (bool s) { return s; }));
+    EXPECT_FALSE (processor->isSuspended());
+}
+
+//==============================================================================
+TEST_F (TopBarActions, PreviousAndNextStepThroughThePresets)
+{
+    const auto a = writePreset ("A.oqp");
+    const auto b = writePreset ("B.oqp");
+    const auto c = writePreset ("C.oqp");
+    openEditor();
+
+    struct Case { juce::File from; bool next; juce::File to; };
+    const Case cases[] = { { a, true, b }, { c, true, a }, { b, false, a }, { a, false, c } };
+
+    for (const auto& step : cases)
+    {
+        SCOPED_TRACE ((step.next ? "next from " : "previous from ") + step.from.getFileName());
+        choosePreset (step.from);
+        (step.next ? win().nextButton : win().prevButton).onClick();
+        EXPECT_EQ (win().presetBox.getCurrentPresetPath(), step.to.getFullPathName());
+    }
+}
+
+TEST_F (TopBarActions, SaveDialogStartsOnTheCurrentPresetOrInTheUserFolder)
+{
+    const auto plain = writePreset ("Warm.oqp");
+    const auto nested = writePreset ("Mine/Deep.oqp");
+    const auto protectedPreset = writePreset ("Factory/Classic.oqp");
+    openEditor();
+    const auto userFolder = presetsFolder().getChildFile ("User");
+
+    // A fresh box shows no listed preset: the dialog starts in the user folder, no name given.
+    ASSERT_TRUE (win().presetBox.getCurrentPresetPath().isEmpty());
+    EXPECT_EQ (win().getInitialPresetFile(), userFolder);
+
+    struct Case { const char* name; juce::File current; juce::File expected; };
+    const Case cases[] = {
+        { "listed preset", plain, plain },
+        { "preset in a subfolder", nested, nested },
+        { "protected preset", protectedPreset, userFolder.getChildFile ("Classic.oqp") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        choosePreset (c.current);
+        EXPECT_EQ (win().getInitialPresetFile(), c.expected);
+    }
+
+    // A current preset whose file is gone meanwhile is not offered either.
+    choosePreset (plain);
+    ASSERT_TRUE (plain.deleteFile());
+    EXPECT_EQ (win().getInitialPresetFile(), userFolder.getChildFile ("Warm.oqp"));
+}
+
+TEST_F (TopBarActions, SavingWritesThePresetAndMakesItCurrent)
+{
+    openEditor();
+    processor->parameters[ParameterIndex::masterMix]->setValueNotifyingHost (0.25f);
+
+    struct Case { const char* name; juce::String relativePath; bool listed; };
+    const Case cases[] = {
+        { "new file in a new subfolder", "User/Bright.oqp", true },
+        { "name typed without the extension", "User/Dark", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = presetsFolder().getChildFile (c.relativePath);
+
+        win().savePresetTo (file);
+
+        ASSERT_TRUE (file.existsAsFile());
+        const auto saved = juce::XmlDocument::parse (file);
+        ASSERT_NE (saved, nullptr);
+        EXPECT_NEAR (saved->getDoubleAttribute ("MasterMix", -1.0), 0.25, 1.0e-6);
+        EXPECT_EQ (processor->currentPresetName, file.getFullPathName());
+        EXPECT_EQ (win().presetBox.getText(), file.getFileNameWithoutExtension());
+        EXPECT_EQ (win().presetBox.getCurrentPresetPath(), c.listed ? file.getFullPathName() : juce::String());
+        EXPECT_EQ (currentAlert(), nullptr);
+    }
+}
+
+TEST_F (TopBarActions, AFailedOrCancelledSaveLeavesTheCurrentPresetAlone)
+{
+    const auto existing = writePreset ("Keep.oqp");
+    openEditor();
+    choosePreset (existing);
+    processor->currentPresetName = existing.getFullPathName();
+
+    // A file cannot be made below a file.
+    const auto blocker = writePreset ("NotAFolder");
+    const auto impossible = blocker.getChildFile ("New.oqp");
+
+    win().savePresetTo (juce::File()); // the dialog was cancelled
+    EXPECT_EQ (currentAlert(), nullptr);
+
+    win().savePresetTo (impossible);
+    ASSERT_TRUE (pumpUntil ([] { return currentAlert() != nullptr; }, 2000));
+    const auto failure = processor->savePreset (impossible).getErrorMessage();
+    EXPECT_TRUE (failure.isNotEmpty());
+    EXPECT_TRUE (messageOf (*currentAlert()).endsWith (failure)) << messageOf (*currentAlert());
+
+    EXPECT_FALSE (impossible.exists());
+    EXPECT_EQ (processor->currentPresetName, existing.getFullPathName());
+    EXPECT_EQ (win().presetBox.getCurrentPresetPath(), existing.getFullPathName());
+    EXPECT_EQ (win().presetBox.getText(), "Keep");
+}
+
+//==============================================================================
+TEST_F (TopBarActions, DeleteMovesTheFileTheBoxAskedAboutEvenWhenAnotherWasChosenMeanwhile)
+{
+    const auto asked = writePreset ("Asked.oqp");
+    const auto chosenLater = writePreset ("Chosen Later.oqp");
+    ASSERT_TRUE (trash().createDirectory().wasOk());
+    openEditor();
+    choosePreset (asked);
+
+    win().deleteButton.onClick();
+    ASSERT_TRUE (pumpUntil ([] { return currentAlert() != nullptr; }, 2000));
+    auto* box = currentAlert();
+    EXPECT_TRUE (messageOf (*box).endsWith (" Asked?")) << messageOf (*box);
+
+    choosePreset (chosenLater);
+    box->triggerButtonClick ("OK");
+    ASSERT_TRUE (pumpUntil ([&] { return ! asked.exists(); }, 2000));
+
+    EXPECT_TRUE (chosenLater.existsAsFile());
+    EXPECT_TRUE (trash().getChildFile ("Asked.oqp").existsAsFile());
+    EXPECT_EQ (win().presetBox.getCurrentItemId(), -1); // rescanned a second later
+    EXPECT_EQ (processor->currentPresetName, "Default");
+}
+
+TEST_F (TopBarActions, CancellingTheDeleteBoxKeepsThePreset)
+{
+    const auto preset = writePreset ("Stay.oqp");
+    ASSERT_TRUE (trash().createDirectory().wasOk());
+    openEditor();
+    choosePreset (preset);
+
+    win().deleteButton.onClick();
+    ASSERT_TRUE (pumpUntil ([] { return currentAlert() != nullptr; }, 2000));
+    currentAlert()->triggerButtonClick ("Cancel");
+    ASSERT_TRUE (pumpUntil ([] { return currentAlert() == nullptr; }, 2000));
+    runMessagesPostedSoFar(); // the box's answer among them
+
+    EXPECT_TRUE (preset.existsAsFile());
+    EXPECT_EQ (win().presetBox.getCurrentPresetPath(), preset.getFullPathName());
+}
+
+TEST_F (TopBarActions, ConfirmedDeleteMovesOnlyAPresetOfThePresetsFolderToAnExistingTrash)
+{
+    enum class Trash { none, xdg, dotTrash, both };
+
+    struct Case
+    {
+        const char* name;
+        juce::String path; // relative to the test's root folder
+        Trash trashFolders;
+        int result;
+        const char* trashedTo; // relative to home; nullptr: the file stays
+    };
+
+    const Case cases[] = {
+        { "cancelled", "xdg/Ombrique/Presets/Ostravel/D.oqp", Trash::xdg, 0, nullptr },
+        { "preset, desktop trash", "xdg/Ombrique/Presets/Ostravel/A.oqp", Trash::xdg, 1, ".local/share/Trash/files/A.oqp" },
+        { "preset in a subfolder", "xdg/Ombrique/Presets/Ostravel/Sub/B.oqp", Trash::xdg, 1, ".local/share/Trash/files/B.oqp" },
+        { "home trash first", "xdg/Ombrique/Presets/Ostravel/C.oqp", Trash::both, 1, ".Trash/C.oqp" },
+        { "no trash folder", "xdg/Ombrique/Presets/Ostravel/E.oqp", Trash::none, 1, nullptr },
+        { "not a preset file", "xdg/Ombrique/Presets/Ostravel/notes.txt", Trash::xdg, 1, nullptr },
+        { "extension in other case", "xdg/Ombrique/Presets/Ostravel/F.OQP", Trash::xdg, 1, nullptr },
+        { "preset outside the folder", "home/G.oqp", Trash::xdg, 1, nullptr },
+        { "settings beside the presets", "xdg/Ombrique/Settings/H.oqp", Trash::xdg, 1, nullptr },
+        { "climbing out of the folder", "xdg/Ombrique/Presets/Ostravel/../I.oqp", Trash::xdg, 1, nullptr },
+    };
+
+    openEditor();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        home().getChildFile (".Trash").deleteRecursively();
+        home().getChildFile (".local/share/Trash").deleteRecursively();
+
+        if (c.trashFolders == Trash::xdg || c.trashFolders == Trash::both)
+            trash().createDirectory();
+
+        if (c.trashFolders == Trash::dotTrash || c.trashFolders == Trash::both)
+            home().getChildFile (".Trash").createDirectory();
+
+        const auto file = sandbox.root.getFullPathName() + "/" + c.path;
+        testing_data::writeBytes (juce::File (file), "<Ostravel/>");
+
+        const auto itemBefore = win().presetBox.getCurrentItemId();
+
+        win().deletePresetAfterConfirmation (c.result, file);
+
+        EXPECT_EQ (juce::File (file).existsAsFile(), c.trashedTo == nullptr);
+
+        if (c.trashedTo != nullptr)
+            EXPECT_TRUE (home().getChildFile (c.trashedTo).existsAsFile());
+
+        EXPECT_EQ (win().presetBox.getCurrentItemId(), c.result == 0 ? itemBefore : -1);
+    }
+}
+
+TEST_F (TopBarActions, ConfirmedDeleteWithoutACurrentPresetOnlyRescansTheMenu)
+{
+    const auto preset = writePreset ("Only.oqp");
+    openEditor();
+    ASSERT_TRUE (win().presetBox.getCurrentPresetPath().isEmpty());
+    ASSERT_EQ (win().presetBox.getNextItemId(), 2);
+
+    win().deletePresetAfterConfirmation (1, {});
+    writePreset ("Added.oqp");
+
+    EXPECT_TRUE (preset.existsAsFile());
+    EXPECT_EQ (win().presetBox.getCurrentItemId(), -1);
+    EXPECT_TRUE (pumpUntil ([&] { return win().presetBox.getNextItemId() == 3; }, 5000)); // both listed after the rescan
+}
+
+//==============================================================================
+TEST_F (TopBarActions, NotificationsButtonListsTheNoticesAndClearsTheBadge)
+{
+    writeFreshNewsCache();
+    openEditor();
+    ASSERT_EQ (processor->notifications.getNumNotifications(), 1);
+    ASSERT_EQ (win().notificationBadge.count, 1);
+
+    win().notificationsButton.onClick();
+
+    auto& rows = win().notificationWindow.getList();
+    ASSERT_EQ (rows.getNumEntries(), 1);
+    EXPECT_TRUE (rows.getEntry (0)->hasLink());
+    EXPECT_TRUE (pumpUntil ([&] { return win().notificationWindow.isVisible(); }, 2000));
+    EXPECT_EQ (win().notificationBadge.count, 0);
+    EXPECT_EQ (win().notificationBadge.getBounds(), juce::Rectangle<int> (817, 10, 11, 16));
+    EXPECT_EQ (processor->notifications.getNumNewNotifications(), 0);
+
+    // Opened again: the rows are replaced, not added.
+    win().notificationsButton.onClick();
+    EXPECT_EQ (rows.getNumEntries(), 1);
+}
+
+TEST_F (TopBarActions, NotificationsButtonShowsAPlaceholderWithoutNoticesOrWithTheFeedOff)
+{
+    struct Case
+    {
+        const char* name;
+        bool feedOn;
+        int badgeAfter;
+    };
+
+    const Case cases[] = {
+        { "no notices", true, 0 },
+        { "feed switched off", false, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeMakerSetting (torsel::PluginNotifications::feedSwitchKey, 1);
+
+        if (c.feedOn)
+            sandbox.dataFolder().getChildFile ("Temp/News").deleteRecursively();
+        else
+            writeFreshNewsCache();
+
+        openEditor();
+        const auto newBefore = processor->notifications.getNumNewNotifications();
+        win().notificationBadge.count = 1; // as the top bar would show a counted notice
+        writeMakerSetting (torsel::PluginNotifications::feedSwitchKey, c.feedOn ? 1 : 0);
+
+        win().notificationsButton.onClick();
+
+        auto& rows = win().notificationWindow.getList();
+        ASSERT_EQ (rows.getNumEntries(), 1);
+        EXPECT_FALSE (rows.getEntry (0)->hasLink());
+        EXPECT_TRUE (pumpUntil ([&] { return win().notificationWindow.isVisible(); }, 2000));
+        EXPECT_EQ (win().notificationBadge.count, c.badgeAfter);
+        EXPECT_EQ (processor->notifications.getNumNewNotifications(), c.feedOn ? 0 : newBefore);
+
+        editor.reset();
+        processor.reset();
+    }
+}
+
+TEST_F (TopBarActions, PlaceholdersRenderForALook)
+{
+    openEditor();
+
+    const auto showAndSnap = [this] (bool feedOn, const juce::String& fileName)
+    {
+        writeMakerSetting (torsel::PluginNotifications::feedSwitchKey, feedOn ? 1 : 0);
+        win().notificationWindow.setVisible (false);
+        win().notificationsButton.onClick();
+        EXPECT_TRUE (pumpUntil ([this] { return win().notificationWindow.getAlpha() == 1.0f; }, 2000));
+        EXPECT_TRUE (widgettest::writeSnapshotPng (win(), fileName + "-x1.png"));
+        EXPECT_TRUE (widgettest::writeSnapshotPng (win(), fileName + "-x2.png", 2.0f));
+        auto* row = win().notificationWindow.getList().getEntry (0);
+        return win().createComponentSnapshot (win().getLocalArea (row, row->getLocalBounds()));
+    };
+
+    const auto none = showAndSnap (true, "notifications-none");
+    const auto off = showAndSnap (false, "notifications-off");
+
+    // The two placeholders say different things.
+    bool differ = false;
+
+    for (int y = 0; y < none.getHeight() && ! differ; ++y)
+        for (int x = 0; x < none.getWidth() && ! differ; ++x)
+            differ = none.getPixelAt (x, y) != off.getPixelAt (x, y);
+
+    EXPECT_TRUE (differ);
+}
+
+//==============================================================================
+TEST_F (TopBarActions, LogoOpensTheLinksMenuInsideTheEditorUnderTheLogo)
+{
+    openEditor();
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    win().logoButton.onClick();
+    ASSERT_TRUE (pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 2000));
+    auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+
+    EXPECT_TRUE (editor->isParentOf (menu)); // not a window of its own
+    const auto logo = editor->getLocalArea (&win().logoButton, win().logoButton.getLocalBounds());
+    const auto bounds = editor->getLocalArea (menu->getParentComponent(), menu->getBounds());
+    EXPECT_GE (bounds.getY(), logo.getBottom() - 1);
+    EXPECT_LT (bounds.getX(), logo.getRight());
+    EXPECT_GE (bounds.getHeight(), 6 * 24); // six items of the standard height, and a separator
+
+    juce::PopupMenu::dismissAllActiveMenus();
+}
+
+TEST_F (TopBarActions, LinksMenuItemsOpenTheMakersPagesWithoutAShell)
+{
+    openEditor();
+    testing_data::RecordingOpener opener;
+
+    const std::map<juce::String, juce::String> expected {
+        { "ombrique.example.com", ProductInfo::makerWebsite },
+        { "Join our Discord server", ProductInfo::discordUrl },
+        { "Follow us on Instagram", ProductInfo::instagramUrl },
+        { "Follow us on Bluesky", ProductInfo::blueskyUrl },
+        { "Follow us on Facebook", ProductInfo::facebookUrl },
+        { "Watch us on Youtube", ProductInfo::youtubeUrl },
+    };
+
+    std::set<juce::String> opened;
+
+    for (juce::PopupMenu::MenuItemIterator it (win().linksMenu); it.next();)
+    {
+        const auto& item = it.getItem();
+
+        if (item.isSeparator)
+            continue;
+
+        SCOPED_TRACE (item.text);
+        ASSERT_EQ (expected.count (item.text), 1u);
+        opener.record.deleteFile();
+
+        item.action();
+
+        const auto address = expected.at (item.text);
+        EXPECT_TRUE (address.startsWith ("https://"));
+        EXPECT_EQ (opener.arguments(), juce::StringArray { address });
+        opened.insert (address);
+    }
+
+    EXPECT_EQ (opened.size(), expected.size()); // six different pages
+}
+} // namespace
