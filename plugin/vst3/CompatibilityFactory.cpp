@@ -6,7 +6,6 @@
 #include "PluginCompatibility.h"
 #include "RateCheckingComponent.h"
 #include "RefCounted.h"
-#include "StateCheckingComponent.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -150,10 +149,7 @@ public:
             return kInvalidArgument;
 
         if (! sameId (cid, compatibilityTuid()))
-        {
-            const auto created = createRateCheckingInstance (*inner, cid, iid, obj);
-            return created == kResultOk && isAudioComponent (cid) ? putStateCheckInFront (iid, obj) : created;
-        }
+            return createRateCheckingInstance (*inner, cid, iid, obj);
 
         auto* compatibility = new Compatibility (componentIdHex());
         const auto result = compatibility->queryInterface (iid, obj);
@@ -186,26 +182,17 @@ private:
                             0, "", JucePlugin_Manufacturer, JucePlugin_VersionString, kVstVersionString);
     }
 
-    /** The class information of JUCE's audio component. */
-    bool findAudioComponent (PClassInfo& info)
-    {
-        for (int32 i = 0; i < innerCount(); ++i)
-            if (inner->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
-                return true;
-
-        return false;
-    }
-
-    bool isAudioComponent (FIDString cid)
-    {
-        PClassInfo info;
-        return findAudioComponent (info) && sameId (cid, info.cid);
-    }
-
     std::string componentIdHex()
     {
-        PClassInfo info;
-        return findAudioComponent (info) ? hexOf (info.cid) : std::string();
+        for (int32 i = 0; i < innerCount(); ++i)
+        {
+            PClassInfo info;
+
+            if (inner->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+                return hexOf (info.cid);
+        }
+
+        return {};
     }
 };
 } // namespace

@@ -1,7 +1,11 @@
 #include "ComponentStateCheck.h"
 
+#include "RefCounted.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -175,4 +179,104 @@ bool isReadableComponentState (const unsigned char* data, size_t size)
         case fourChars ("VST3"): return false;
         default: return isStateWithTrailer (data, size);
     }
+}
+
+namespace
+{
+using namespace Steinberg;
+
+/** Larger than any state we write (the text inside is limited to 1 MiB). */
+constexpr size_t largestState = 4 * 1024 * 1024;
+
+/** The host's stream read in pieces, never beyond the limit; false for a failing read or a
+    longer stream. */
+bool readBounded (IBStream& stream, std::vector<unsigned char>& bytes)
+{
+    if (stream.seek (0, IBStream::kIBSeekSet, nullptr) != kResultTrue)
+        return false;
+
+    unsigned char piece[4096];
+
+    for (;;)
+    {
+        int32 got = 0;
+        const auto status = stream.read (piece, (int32) sizeof piece, &got);
+
+        if (got <= 0)
+            return status == kResultTrue || ! bytes.empty();
+
+        if ((size_t) got > sizeof piece || bytes.size() + (size_t) got > largestState)
+            return false;
+
+        bytes.insert (bytes.end(), piece, piece + got);
+    }
+}
+
+/** A read-only stream over bytes already checked. */
+class CheckedStream final : public RefCounted<IBStream>
+{
+public:
+    explicit CheckedStream (std::vector<unsigned char> checkedBytes) : bytes (std::move (checkedBytes)) {}
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override { return answer (iid, obj, IBStream::iid); }
+
+    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        const auto count = numBytes > 0 && buffer != nullptr ? std::min ((size_t) numBytes, bytes.size() - position) : 0;
+        std::memcpy (buffer, bytes.data() + position, count);
+        position += count;
+
+        if (numBytesRead != nullptr)
+            *numBytesRead = (int32) count;
+
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API write (void*, int32, int32*) override { return kNotImplemented; }
+
+    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+    {
+        const auto base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? (int64) position : (int64) bytes.size();
+        const auto target = base + pos;
+
+        if (target < 0 || target > (int64) bytes.size())
+            return kInvalidArgument;
+
+        position = (size_t) target;
+
+        if (result != nullptr)
+            *result = target;
+
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API tell (int64* pos) override
+    {
+        if (pos == nullptr)
+            return kInvalidArgument;
+
+        *pos = (int64) position;
+        return kResultTrue;
+    }
+
+private:
+    const std::vector<unsigned char> bytes;
+    size_t position = 0;
+};
+} // namespace
+
+tresult setCheckedState (Vst::IComponent& component, IBStream* state)
+{
+    std::vector<unsigned char> bytes;
+
+    if (state == nullptr)
+        return kInvalidArgument;
+
+    if (! readBounded (*state, bytes) || ! isReadableComponentState (bytes.data(), bytes.size()))
+        return kResultFalse;
+
+    auto* checked = new CheckedStream (std::move (bytes));
+    const auto result = component.setState (checked);
+    checked->release();
+    return result;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+
 #include <cstddef>
 
 /** Whether a component state is one JUCE's VST3 wrapper reads within its bytes: our chunk
@@ -9,3 +12,9 @@
     small property tree of plain values). Anything else, including a VST3 preset file, is
     refused: the wrapper trusts every size field in these formats. */
 bool isReadableComponentState (const unsigned char* data, size_t size);
+
+/** Hands a host's component state to the component only when it is readable: the stream is
+    read (at most a few megabytes), checked with isReadableComponentState and passed on as a
+    stream of exactly the bytes checked. Any other state is refused with kResultFalse and the
+    plug-in keeps its state. */
+Steinberg::tresult setCheckedState (Steinberg::Vst::IComponent& component, Steinberg::IBStream* state);
