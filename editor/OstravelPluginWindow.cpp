@@ -70,6 +70,8 @@ OstravelPluginWindow::OstravelPluginWindow (OstravelProcessor& processorToUse, O
     setSize (OstravelEditor::baseWidth, OstravelEditor::baseHeight);
     setOpaque (true);
 
+    // The shared images are decoded by the first window that needs them.
+    processor.sharedData->ensureImagesLoaded();
     loadTopBarImages();
     initTopBar();
     initModulesAndMaster();

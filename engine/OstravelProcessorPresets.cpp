@@ -1,60 +1,15 @@
 #include "OstravelProcessor.h"
 
-#include <sys/stat.h>
-
-#include <optional>
+#include "framework/io/UntrustedXml.h"
 
 // Preset files, the clipboard and the Init preset. Preset files and clipboard texts come
-// from outside: they are read with a size limit and parsed from text, never from a file, so
-// no document can make the parser read another file.
+// from outside: they go through the parser for untrusted text, which reads no other file.
 
 namespace
 {
-constexpr size_t maxPresetFileBytes = 1024 * 1024;
-
-bool isRegularFile (const juce::File& file)
-{
-    struct stat info {};
-    return stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-}
-
-/** The text of a preset file: only a regular file of at most 1 MiB is read. */
-std::optional<juce::String> readPresetText (const juce::File& file)
-{
-    if (! isRegularFile (file))
-        return std::nullopt;
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return std::nullopt;
-
-    juce::MemoryBlock bytes;
-
-    // One byte beyond the limit tells a file that grew past it after the check above.
-    if (in.readIntoMemoryBlock (bytes, (ssize_t) maxPresetFileBytes + 1) > maxPresetFileBytes)
-        return std::nullopt;
-
-    return juce::MemoryInputStream (bytes, false).readEntireStreamAsString();
-}
-
-/** A state element from outside text. A document type could name files to read or entities
-    to expand, and no state carries one, so such a text is refused. */
-std::unique_ptr<juce::XmlElement> parseStateText (const juce::String& text)
-{
-    if (text.containsIgnoreCase ("<!DOCTYPE"))
-        return nullptr;
-
-    return juce::XmlDocument::parse (text);
-}
-
 std::unique_ptr<juce::XmlElement> readPreset (const juce::String& path)
 {
-    if (! juce::File::isAbsolutePath (path))
-        return nullptr;
-
-    const auto text = readPresetText (juce::File (path));
-    return text.has_value() ? parseStateText (*text) : nullptr;
+    return juce::File::isAbsolutePath (path) ? torsel::parseUntrustedXmlFile (juce::File (path)) : nullptr;
 }
 } // namespace
 
@@ -92,7 +47,7 @@ void OstravelProcessor::copyStateToClipboard()
 
 void OstravelProcessor::pasteStateFromClipboard()
 {
-    const auto xml = parseStateText (juce::SystemClipboard::getTextFromClipboard());
+    const auto xml = torsel::parseUntrustedXml (juce::SystemClipboard::getTextFromClipboard());
 
     if (xml != nullptr)
         setStateFromXml (xml.get(), false);

@@ -29,8 +29,8 @@ void OstravelProcessor::loadSettings()
     brightness = (float) readLimitedNumber (settings, SettingsKeys::brightness, 0.0, -0.5, 0.5);
     contrast = (float) readLimitedNumber (settings, SettingsKeys::contrast, 0.0, -0.5, 0.5);
 
-    // Tint the shared images now, before any editor opens; an untinted start leaves them
-    // as the other instances have them.
+    // The shared images take the tint when they are first decoded, or at once when an editor
+    // has decoded them already; an untinted start leaves them as the other instances have them.
     if (brightness != 0.0f || contrast != 0.0f)
         sharedData->updateImages (brightness, contrast, {});
 }

@@ -1,7 +1,9 @@
 #include "OstravelProcessor.h"
 
 #include "ProductInfo.h"
+#include "framework/io/UntrustedXml.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -14,12 +16,38 @@ juce::String moduleAttribute (int slot)
     return "Module" + juce::String (slot);
 }
 
+/** A stored preset name is a path: a longer text than any path is dropped. */
+juce::String boundedPresetName (const juce::String& stored)
+{
+    constexpr int longestPath = 4096;
+    return stored.length() <= longestPath ? stored : juce::String();
+}
+
+/** A stored lock list with only the names of existing parameters, each once, in its order
+    (an empty entry, from two separators in a row, is kept once too): anything else would be
+    saved back into every later project. */
+juce::String knownParameterNames (const juce::String& stored)
+{
+    const auto isParameterName = [] (const juce::String& name)
+    {
+        return std::any_of (parameterTable.begin(), parameterTable.end(), [&] (const auto& spec) { return name == spec.name; });
+    };
+
+    juce::StringArray kept;
+
+    for (const auto& token : juce::StringArray::fromTokens (stored, "|", {}))
+        if (token.isEmpty() || isParameterName (token))
+            kept.addIfNotAlreadyThere (token);
+
+    return kept.joinIntoString ("|");
+}
+
 /** A stored value as the parameter takes it: a value that is not a finite float gives the
     default, anything else is limited to 0..1. */
 float storedParameterValue (const juce::XmlElement& xml, const FloatParameter& parameter)
 {
     const auto fallback = parameter.getDefaultValue();
-    const auto stored = xml.getDoubleAttribute (parameter.getAttributeName(), (double) fallback);
+    const auto stored = torsel::readBoundedDoubleAttribute (xml, parameter.getAttributeName(), (double) fallback);
 
     if (! std::isfinite (stored) || std::abs (stored) > (double) std::numeric_limits<float>::max())
         return fallback;
@@ -60,7 +88,7 @@ void OstravelProcessor::setStateFromXml (const juce::XmlElement* xml, bool respe
             std::array<int, 6> order {};
 
             for (int slot = 0; slot < 6; ++slot)
-                order[(size_t) slot] = xml->getIntAttribute (moduleAttribute (slot), slot);
+                order[(size_t) slot] = torsel::readBoundedIntAttribute (*xml, moduleAttribute (slot), slot);
 
             // The editor needs every module exactly once: any other order is refused.
             setModuleOrder (order);
@@ -92,13 +120,13 @@ void OstravelProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void OstravelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = torsel::parseUntrustedXmlChunk (data, (size_t) juce::jmax (0, sizeInBytes));
 
     if (xml == nullptr)
         return;
 
-    currentPresetName = xml->getStringAttribute ("Preset");
-    setParameterLockText (xml->getStringAttribute ("ParameterLock"));
-    setRandomLockText (xml->getStringAttribute ("RandomLock"));
+    currentPresetName = boundedPresetName (xml->getStringAttribute ("Preset"));
+    setParameterLockText (knownParameterNames (xml->getStringAttribute ("ParameterLock")));
+    setRandomLockText (knownParameterNames (xml->getStringAttribute ("RandomLock")));
     setStateFromXml (xml.get(), false);
 }

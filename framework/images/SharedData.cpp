@@ -2,7 +2,11 @@
 
 #include "BinaryData.h"
 
+#include <malloc.h>
+
 #include <array>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -31,6 +35,42 @@ const std::array<ImageSlot, 12>& slotsInPassOrder()
         { &SharedData::switchOff, BinaryData::switch_off_png, BinaryData::switch_off_pngSize },
     } };
     return slots;
+}
+
+/** Every slot's image decoded and, unless brightness and contrast are both 0, tinted: in
+    pass order. The seven filmstrips dominate and are independent, so a few threads share the
+    slots (decoding is inflate and pixel conversion, all on the CPU). */
+std::array<juce::Image, 12> decodeSlots (float brightness, float contrast)
+{
+    const auto& slots = slotsInPassOrder();
+    const bool tinted = brightness != 0.0f || contrast != 0.0f; // a NaN counts as not 0
+    std::array<juce::Image, 12> images;
+    std::atomic<size_t> next { 0 };
+
+    const auto work = [&]
+    {
+        for (auto i = next++; i < slots.size(); i = next++)
+        {
+            auto image = juce::ImageFileFormat::loadFrom (slots[i].data, (size_t) slots[i].size);
+            images[i] = tinted ? SharedData::tintImage (image, brightness, contrast) : image;
+        }
+    };
+
+    const auto helpers = (size_t) juce::jlimit (0, 3, (int) std::thread::hardware_concurrency() - 1);
+    std::vector<std::thread> threads;
+
+    for (size_t i = 0; i < helpers; ++i)
+        threads.emplace_back (work);
+
+    work();
+
+    for (auto& thread : threads)
+        thread.join();
+
+    // The decoder's row buffers are as large as the images; the allocator would keep them
+    // resident for later use, in one arena per thread.
+    malloc_trim (0);
+    return images;
 }
 
 /** One colour component after the tint: truncated, and 0 for a NaN. */
@@ -62,9 +102,7 @@ std::shared_ptr<SharedData> SharedData::getInstance()
     if (auto live = holder.instance.lock())
         return live;
 
-    std::unique_ptr<SharedData> created (new SharedData (juce::String (JucePlugin_Name) + "GraphicUpdate"));
-    created->loadImages();
-    std::shared_ptr<SharedData> share (std::move (created));
+    std::shared_ptr<SharedData> share (new SharedData (juce::String (JucePlugin_Name) + "GraphicUpdate"));
     holder.instance = share;
     return share;
 }
@@ -83,6 +121,7 @@ SharedData::~SharedData()
 void SharedData::updateImages (float newBrightness, float newContrast, std::function<void()> newOnComplete)
 {
     bool threaded = false;
+    bool deferred = false;
 
     {
         const juce::ScopedLock sl (passLock);
@@ -90,18 +129,34 @@ void SharedData::updateImages (float newBrightness, float newContrast, std::func
         contrast = newContrast;
         onComplete = std::move (newOnComplete);
         threaded = onComplete != nullptr;
+        deferred = ! threaded && ! imagesDecoded;
     }
 
     if (threaded)
         startThread();
-    else
+    else if (! deferred)
         run();
+}
+
+void SharedData::ensureImagesLoaded()
+{
+    const juce::ScopedLock sl (passLock);
+
+    if (! imagesDecoded)
+        decodeAndTint();
 }
 
 void SharedData::loadImages()
 {
-    for (const auto& slot : slotsInPassOrder())
-        this->*slot.image = juce::ImageFileFormat::loadFrom (slot.data, (size_t) slot.size);
+    assignSlots (decodeSlots (0.0f, 0.0f));
+}
+
+void SharedData::assignSlots (std::array<juce::Image, 12>&& images)
+{
+    const auto& slots = slotsInPassOrder();
+
+    for (size_t i = 0; i < slots.size(); ++i)
+        this->*slots[i].image = std::move (images[i]);
 }
 
 juce::Image SharedData::tintImage (const juce::Image& source, float brightness, float contrast)
@@ -137,18 +192,19 @@ void SharedData::run()
 
     {
         const juce::ScopedLock sl (passLock);
-        loadImages();
-
-        for (const auto& slot : slotsInPassOrder())
-            if (brightness != 0.0f || contrast != 0.0f) // a NaN counts as not 0
-                this->*slot.image = tintImage (this->*slot.image, brightness, contrast);
-
+        decodeAndTint();
         callback = onComplete;
-        ++passesRun;
     }
 
     if (callback != nullptr)
         complete (callback);
+}
+
+void SharedData::decodeAndTint()
+{
+    assignSlots (decodeSlots (brightness, contrast));
+    imagesDecoded = true;
+    ++passesRun;
 }
 
 void SharedData::complete (const std::function<void()>& callback)

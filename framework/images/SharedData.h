@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -9,9 +10,11 @@
 /** The large GUI images, decoded once per process however many plug-in instances are open,
     and recoloured when the user changes the GUI brightness or contrast.
 
-    Each processor holds a share from getInstance(); the last share deletes it. The thread is
-    the image-update thread: one pass decodes the twelve images again, tints them and calls
-    the completion callback.
+    Each processor holds a share from getInstance(); the last share deletes it. Nothing is
+    decoded until the images are first needed: a host's plug-in scan and a project whose editor
+    is never opened never pay for them. Call ensureImagesLoaded() before reading the image
+    members. The thread is the image-update thread: one pass decodes the twelve images again,
+    tints them and calls the completion callback.
 
     Completion callbacks run on the image-update thread with the message manager locked, and
     only while this object lives: destruction signals the thread first, which makes a pass
@@ -21,15 +24,22 @@
 class SharedData : public juce::Thread
 {
 public:
-    /** The live instance, created (and its images decoded) when there is none. */
+    /** The live instance, created when there is none (its images are not decoded yet). */
     static std::shared_ptr<SharedData> getInstance();
 
     ~SharedData() override;
 
     /** Stores the tint and the completion callback, then runs one pass: on the image-update
-        thread when a callback is given, at once on the calling thread otherwise. Waits for the
-        decoding and tinting of a pass that is running, never for its callback. */
+        thread when a callback is given, at once on the calling thread otherwise. Before the
+        images were first decoded, a request without a callback only stores the tint, which
+        the first decode then applies. Waits for the decoding and tinting of a pass that is
+        running, never for its callback. */
     void updateImages (float newBrightness, float newContrast, std::function<void()> newOnComplete);
+
+    /** Decodes the images, tinted with the stored brightness and contrast, unless a pass has
+        done so already; afterwards the image members are valid. Waits for a running pass.
+        Cheap once the images exist. */
+    void ensureImagesLoaded();
 
     /** Decodes every slot afresh from the embedded resources; a failed decode leaves a null image. */
     void loadImages();
@@ -70,9 +80,14 @@ private:
     /** Runs a pass's callback under the message manager lock, unless we are being stopped. */
     void complete (const std::function<void()>& callback);
 
+    /** Decodes and tints every slot; called with passLock held. */
+    void decodeAndTint();
+    void assignSlots (std::array<juce::Image, 12>&& imagesInPassOrder);
+
     // Held while a pass decodes and tints and while updateImages stores new values, so that a
     // synchronous pass and a threaded one never write the slots at the same time.
     juce::CriticalSection passLock;
+    bool imagesDecoded = false; // guarded by passLock
     std::atomic<int> passesRun { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SharedData)

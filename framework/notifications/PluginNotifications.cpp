@@ -2,6 +2,8 @@
 
 #include "NotificationFeed.h"
 
+#include "framework/io/RegularFileText.h"
+
 namespace torsel
 {
 namespace
@@ -13,10 +15,8 @@ constexpr int maxIdLength = 64;
 /** The cache's text, or nothing when it is missing or larger than any answer it can hold. */
 juce::String readCache (const juce::File& cache)
 {
-    if (! cache.existsAsFile() || cache.getSize() > (juce::int64) (2 * NotificationFeed::maxDocumentBytes))
-        return {};
-
-    return cache.loadFileAsString();
+    // Only a regular file: a FIFO would block the read, a link to a device never end it.
+    return readRegularFileText (cache, 2 * NotificationFeed::maxDocumentBytes).value_or (juce::String());
 }
 
 /** The text of an answer worth caching: a complete 200 answer that is a feed document and

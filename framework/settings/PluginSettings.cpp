@@ -1,5 +1,8 @@
 #include "PluginSettings.h"
 
+#include "framework/io/UntrustedXml.h"
+
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -52,6 +55,16 @@ juce::File resolvedFolder (const juce::String& path)
         folder.createDirectory();
 
     return folder;
+}
+
+/** Creates an empty file when nothing, not even a link, is at the path: a dangling link is
+    left alone instead of creating the file it points to. */
+void createEmptyFileWhenNothingIsAt (const juce::String& path)
+{
+    const auto descriptor = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+    if (descriptor >= 0)
+        ::close (descriptor);
 }
 
 juce::String withoutSpaces (const juce::String& name)
@@ -142,20 +155,16 @@ juce::String PluginSettings::getNotificationCacheFile() const
 juce::XmlElement* PluginSettings::load (Document& document, bool sortAttributes)
 {
     const auto path = getSettingsFilePath (document);
-    juce::String text;
 
     if (path.isNotEmpty())
     {
-        const juce::File file (path);
-
-        if (! file.existsAsFile())
-            file.create();
-
-        // Parsed from the text so that a document type in the file cannot pull in other files.
-        text = file.loadFileAsString();
+        createEmptyFileWhenNothingIsAt (path);
+        document.root = parseUntrustedXmlFile (juce::File (path));
     }
-
-    document.root = juce::XmlDocument::parse (text);
+    else
+    {
+        document.root.reset();
+    }
 
     if (document.root == nullptr)
         document.root = std::make_unique<juce::XmlElement> (document.rootTag);
@@ -197,7 +206,7 @@ bool PluginSettings::getProductBool (const juce::String& key, bool defaultValue)
 
 double PluginSettings::getProductDouble (const juce::String& key, double defaultValue)
 {
-    return loaded (product).getDoubleAttribute (key, defaultValue);
+    return readBoundedDoubleAttribute (loaded (product), key, defaultValue);
 }
 
 bool PluginSettings::getGlobalBool (const juce::String& key, bool defaultValue)

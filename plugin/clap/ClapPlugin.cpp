@@ -5,6 +5,7 @@
 #include "JuceLifetime.h"
 #include "engine/ProductInfo.h"
 #include "engine/SampleRateRange.h"
+#include "framework/io/UntrustedXml.h"
 
 #include <algorithm>
 #include <array>
@@ -54,7 +55,7 @@ uint32_t eventCount (const clap_input_events_t* in) noexcept
 
 bool isOwnState (const juce::MemoryBlock& block)
 {
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    const auto xml = torsel::parseUntrustedXmlChunk (block.getData(), block.getSize());
     // Exactly our tag: the processor applies no other, so taking one would report a load that changed nothing.
     return xml != nullptr && xml->getTagName() == juce::String (ProductInfo::productIdentifier) + "_SETTINGS";
 }

@@ -1,5 +1,6 @@
 #include "RateCheckingComponent.h"
 
+#include "ComponentStateCheck.h"
 #include "RefCounted.h"
 #include "engine/SampleRateRange.h"
 
@@ -78,7 +79,7 @@ public:
     }
 
     tresult PLUGIN_API setActive (TBool state) override { return component->setActive (state); }
-    tresult PLUGIN_API setState (IBStream* state) override { return component->setState (state); }
+    tresult PLUGIN_API setState (IBStream* state) override { return setCheckedState (*component, state); }
     tresult PLUGIN_API getState (IBStream* state) override { return component->getState (state); }
 
     // IAudioProcessor

@@ -474,7 +474,10 @@ bool ClapInstance::loadState (const std::vector<uint8_t>& bytes, uint64_t readCh
     {
         auto& t = *static_cast<ByteStream*> (s->ctx);
         const auto n = std::min ({ size, t.chunk, (uint64_t) (t.bytes.size() - t.position) });
-        std::memcpy (buffer, t.bytes.data() + t.position, (size_t) n);
+
+        if (n > 0) // an empty vector has no data pointer to copy from
+            std::memcpy (buffer, t.bytes.data() + t.position, (size_t) n);
+
         t.position += (size_t) n;
         return (int64_t) n;
     } };

@@ -96,16 +96,20 @@ INSTANTIATE_TEST_SUITE_P (
         NumberCase { "TextReadsAsZero", "WindowSize=\"big\" Brightness=\"dark\" Contrast=\"0.125\"", 0.5, 0.0f, 0.125f }),
     [] (const auto& info) { return std::string (info.param.label); });
 
-TEST_F (LoadSettings, NonZeroBrightnessTintsTheImagesOnceBeforeTheConstructorReturns)
+TEST_F (LoadSettings, NonZeroBrightnessTintsTheImagesWhenTheyAreFirstDecoded)
 {
     writeProductSettings ("Brightness=\"0.2\" Contrast=\"0\"");
     const auto passesBefore = images->getNumPassesRun();
 
     OstravelProcessor processor;
 
-    EXPECT_EQ (images->getNumPassesRun(), passesBefore + 1);
+    EXPECT_EQ (images->getNumPassesRun(), passesBefore) << "the constructor decodes nothing";
     EXPECT_FALSE (images->isThreadRunning());
     EXPECT_EQ (processor.brightness, 0.2f);
+    EXPECT_EQ (images->brightness, 0.2f);
+
+    processor.sharedData->ensureImagesLoaded();
+    EXPECT_EQ (images->getNumPassesRun(), passesBefore + 1);
 
     const auto untinted = juce::ImageFileFormat::loadFrom (BinaryData::switch_on_png, (size_t) BinaryData::switch_on_pngSize);
     const auto expected = SharedData::tintImage (untinted, 0.2f, 0.0f);
@@ -119,5 +123,11 @@ TEST_F (LoadSettings, NonZeroBrightnessTintsTheImagesOnceBeforeTheConstructorRet
     OstravelProcessor another;
     EXPECT_EQ (images->getNumPassesRun(), passesBefore + 1);
     EXPECT_EQ (images->brightness, 0.2f);
+
+    // Once decoded, a processor with another tint re-tints the shared images at once.
+    writeProductSettings ("Brightness=\"0\" Contrast=\"-0.5\"");
+    OstravelProcessor third;
+    EXPECT_EQ (images->getNumPassesRun(), passesBefore + 2);
+    EXPECT_EQ (third.sharedData->switchOn.getPixelAt (20, 16), SharedData::tintImage (untinted, 0.0f, -0.5f).getPixelAt (20, 16));
 }
 } // namespace

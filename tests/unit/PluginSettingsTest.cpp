@@ -1,11 +1,15 @@
 #include "support/DataFolderSandbox.h"
+#include "support/Watchdog.h"
 
 #include "framework/settings/PluginSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 using testing_data::readBytes;
 using testing_data::ScopedDataFolder;
@@ -325,4 +329,75 @@ INSTANTIATE_TEST_SUITE_P (
                      BadFileCase { "Binary", std::string ("\0\xff\xfe<\x01\x80", 6) },
                      BadFileCase { "Unclosed", "<Ostravel_GLOBAL_SETTINGS WindowSize=\"2\">" }),
     [] (const auto& info) { return std::string (info.param.label); });
+
+//==============================================================================
+/** A settings file that is not a regular file: what stands at the settings path. */
+struct FileKindCase
+{
+    const char* label;
+    std::function<void (const juce::File& path, const juce::File& elsewhere)> make;
+    bool targetMustStayAbsent;
+};
+
+void PrintTo (const FileKindCase& c, std::ostream* out) { *out << c.label; }
+
+class OddSettingsFile : public testing::TestWithParam<FileKindCase> {};
+
+TEST_P (OddSettingsFile, IsReadAsEmptyWithoutWaitingGrowingOrCreatingThroughALink)
+{
+    const ScopedDataFolder sandbox;
+    const auto path = productFile (sandbox);
+    const auto elsewhere = sandbox.root.getChildFile ("elsewhere/Target.oqs");
+    path.getParentDirectory().createDirectory();
+    elsewhere.getParentDirectory().createDirectory();
+    GetParam().make (path, elsewhere);
+
+    auto settings = makeSettings();
+    const auto* root = [&]
+    {
+        const testsupport::Watchdog watchdog (GetParam().label, std::chrono::seconds (60));
+        return settings.loadProductSettings (true);
+    }();
+
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getNumAttributes(), 0);
+    EXPECT_EQ (root->getTagName(), "Ostravel_GLOBAL_SETTINGS");
+    EXPECT_DOUBLE_EQ (settings.getProductDouble ("WindowSize", 1.0), 1.0);
+
+    if (GetParam().targetMustStayAbsent)
+        EXPECT_FALSE (elsewhere.exists()) << "the load must not create the link's target";
+}
+
+void link (const juce::String& target, const juce::File& path)
+{
+    ASSERT_EQ (::symlink (target.toRawUTF8(), path.getFullPathName().toRawUTF8()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Kinds, OddSettingsFile,
+    testing::Values (
+        FileKindCase { "Fifo", [] (const auto& path, const auto&) { ASSERT_EQ (::mkfifo (path.getFullPathName().toRawUTF8(), 0600), 0); }, false },
+        FileKindCase { "LinkToDevZero", [] (const auto& path, const auto&) { link ("/dev/zero", path); }, false },
+        FileKindCase { "LinkToDevUrandom", [] (const auto& path, const auto&) { link ("/dev/urandom", path); }, false },
+        FileKindCase { "DanglingLink", [] (const auto& path, const auto& elsewhere) { link (elsewhere.getFullPathName(), path); }, true },
+        FileKindCase { "Folder", [] (const auto& path, const auto&) { path.createDirectory(); }, false },
+        FileKindCase { "LargerThanAnySettingsFile", [] (const auto& path, const auto&) {
+                           writeBytes (path, "<Ostravel_GLOBAL_SETTINGS WindowSize=\"2\" Pad=\"" + std::string (1100 * 1024, ' ') + "\"/>"); }, false }),
+    [] (const auto& info) { return std::string (info.param.label); });
+
+TEST (OddSettingsFile, SavingOverADanglingLinkReplacesTheLinkNotItsTarget)
+{
+    const ScopedDataFolder sandbox;
+    const auto path = productFile (sandbox);
+    const auto elsewhere = sandbox.root.getChildFile ("Target.oqs");
+    path.getParentDirectory().createDirectory();
+    link (elsewhere.getFullPathName(), path);
+
+    auto settings = makeSettings();
+    settings.setProductInt ("Limiting", 1, true);
+
+    EXPECT_FALSE (elsewhere.exists());
+    EXPECT_FALSE (path.isSymbolicLink());
+    EXPECT_TRUE (settings.loadProductSettings (true)->getBoolAttribute ("Limiting"));
+}
 } // namespace

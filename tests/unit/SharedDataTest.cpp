@@ -138,6 +138,13 @@ TEST_F (SharedDataInstance, IsSharedWhileHeldAndMadeAgainAfterwards)
     EXPECT_EQ (first->brightness, 0.0f);
     EXPECT_EQ (first->contrast, 0.0f);
 
+    for (const auto& slot : slotsOf (*first))
+        EXPECT_FALSE (slot.isValid()) << "nothing is decoded before the images are needed";
+
+    first->ensureImagesLoaded();
+    second->ensureImagesLoaded();
+    EXPECT_EQ (first->getNumPassesRun(), 1) << "decoded once for both shares";
+
     const auto expected = freshSlots();
     const auto slots = slotsOf (*first);
 
@@ -152,6 +159,8 @@ TEST_F (SharedDataInstance, IsSharedWhileHeldAndMadeAgainAfterwards)
     const auto third = SharedData::getInstance();
     ASSERT_NE (third, nullptr);
     EXPECT_EQ (third->getNumPassesRun(), 0);
+    EXPECT_FALSE (third->knob3.isValid());
+    third->ensureImagesLoaded();
     EXPECT_TRUE (third->knob3.isValid());
 }
 
@@ -170,12 +179,35 @@ TEST_F (SharedDataInstance, ProcessorsShareOneInstanceAndTheNextOneGetsANewInsta
 
     OstravelProcessor c;
     ASSERT_NE (c.sharedData, nullptr);
+    EXPECT_EQ (c.sharedData->getNumPassesRun(), 0) << "constructing a processor decodes nothing";
+    EXPECT_FALSE (c.sharedData->background.isValid());
+    c.sharedData->ensureImagesLoaded();
     EXPECT_TRUE (c.sharedData->background.isValid());
+}
+
+TEST_F (SharedDataInstance, TintRequestedBeforeTheFirstDecodeIsAppliedByIt)
+{
+    const auto data = SharedData::getInstance();
+
+    data->updateImages (0.25f, -0.25f, {});
+    EXPECT_EQ (data->getNumPassesRun(), 0) << "nothing to re-tint yet";
+    EXPECT_FALSE (data->knob3.isValid());
+
+    data->ensureImagesLoaded();
+    data->ensureImagesLoaded();
+    EXPECT_EQ (data->getNumPassesRun(), 1);
+
+    const auto expected = freshSlots();
+    const auto slots = slotsOf (*data);
+
+    for (size_t i : { 0u, 4u, 11u })
+        EXPECT_TRUE (samePixels (slots[i], SharedData::tintImage (expected[i], 0.25f, -0.25f))) << "slot " << i;
 }
 
 TEST_F (SharedDataInstance, PassWithoutCallbackRunsOnTheCallingThreadAndNeverAccumulates)
 {
     const auto data = SharedData::getInstance();
+    data->ensureImagesLoaded();
     const auto passesBefore = data->getNumPassesRun();
 
     data->updateImages (0.25f, -0.25f, {});
