@@ -1,6 +1,6 @@
 #include "NotificationFeed.h"
 
-#include "framework/io/OuterXmlElement.h"
+#include "framework/io/UntrustedXml.h"
 
 namespace torsel::NotificationFeed
 {
@@ -16,7 +16,10 @@ juce::StringArray versionParts (const juce::String& version)
 
 std::optional<Entry> read (const juce::String& document)
 {
-    const auto root = parseOuterXmlElement (document, maxDocumentBytes);
+    if (document.getNumBytesAsUTF8() > maxDocumentBytes)
+        return {};
+
+    const auto root = parseUntrustedXml (document);
 
     if (root == nullptr || ! root->hasTagName (rootTag) || ! root->hasAttribute (versionAttribute))
         return {};

@@ -34,8 +34,8 @@ struct Entry
 };
 
 /** The entry of a document with the feed's root tag (letter case ignored) and a version
-    attribute; nothing for anything else, also for a document too large or with a document
-    type declaration. Only the root element's own tag and attributes are parsed. */
+    attribute; nothing for anything else, also for a document too large, nested deeper than
+    our own documents or with a document type declaration. */
 std::optional<Entry> read (const juce::String& document);
 
 /** Whether a version text is newer than the product's: both split at the dots, the shorter

@@ -106,7 +106,7 @@ TEST (NotificationFeedDocument, IsReadOnlyWithItsRootTagAndAVersion)
         { "not xml at all", false },
         { "<!DOCTYPE x [<!ENTITY a \"aaaa\">]><ombrique-news latest=\"&a;\"/>", false },
         { "<ombrique-news latest=\"1.4.0\">" + std::string (70000, ' ') + "</ombrique-news>", false },
-        { "<ombrique-news latest=\"1.4.0\">" + repeated ("<a>", 20000) + "</ombrique-news>", true }, // never parsed deep
+        { "<ombrique-news latest=\"1.4.0\">" + repeated ("<a>", 20000) + "</ombrique-news>", false },
     };
 
     for (const auto& [document, isFeed] : cases)
