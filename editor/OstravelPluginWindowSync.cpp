@@ -187,7 +187,7 @@ void OstravelPluginWindow::restoreParameterLocks()
 {
     stopTimer (lockRestoreTimer);
 
-    const auto& names = processor.parameterLockNames;
+    const auto names = processor.getParameterLockNames();
     const auto isNamed = [&names] (const juce::AudioProcessorParameter* parameter)
     {
         return parameter != nullptr && names.contains (lockNameOf (*parameter));

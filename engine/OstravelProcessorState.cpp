@@ -94,9 +94,11 @@ void OstravelProcessor::setStateFromXml (const juce::XmlElement* xml, bool respe
             setModuleOrder (order);
         }
 
+        const auto lockedNames = getParameterLockNames();
+
         for (auto* parameter : parameters)
         {
-            if (respectLocks && parameterLockNames.contains (parameter->getName (100)))
+            if (respectLocks && lockedNames.contains (parameter->getName (100)))
                 continue;
 
             const auto value = storedParameterValue (*xml, *parameter);
@@ -113,8 +115,8 @@ void OstravelProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto xml = createStateXml();
     xml->setAttribute ("Preset", currentPresetName);
-    xml->setAttribute ("ParameterLock", parameterLockText);
-    xml->setAttribute ("RandomLock", randomLockText);
+    xml->setAttribute ("ParameterLock", getParameterLockText());
+    xml->setAttribute ("RandomLock", getRandomLockText());
     copyXmlToBinary (*xml, destData);
 }
 

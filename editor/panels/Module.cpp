@@ -127,16 +127,16 @@ void Module::applyLockLists()
 
     for (auto* knob : knobs)
     {
-        if (namedIn (processor.parameterLockNames, knob->parameter))
+        if (namedIn (processor.getParameterLockNames(), knob->parameter))
             knob->lock();
 
-        if (namedIn (processor.randomLockNames, knob->parameter) && knob->randomLockEnabled)
+        if (namedIn (processor.getRandomLockNames(), knob->parameter) && knob->randomLockEnabled)
             knob->randomLocked = true;
     }
 
     for (auto* button : switches)
-        if (namedIn (processor.parameterLockNames, button->parameter)
-            || namedIn (processor.randomLockNames, button->parameter))
+        if (namedIn (processor.getParameterLockNames(), button->parameter)
+            || namedIn (processor.getRandomLockNames(), button->parameter))
             button->lock();
 }
 

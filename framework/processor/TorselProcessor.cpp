@@ -38,14 +38,42 @@ static juce::StringArray splitLockText (const juce::String& text)
 
 void TorselProcessor::setParameterLockText (const juce::String& text)
 {
+    auto names = splitLockText (text);
+    const juce::ScopedLock sl (lockListLock);
     parameterLockText = text;
-    parameterLockNames = splitLockText (text);
+    parameterLockNames = std::move (names);
 }
 
 void TorselProcessor::setRandomLockText (const juce::String& text)
 {
+    auto names = splitLockText (text);
+    const juce::ScopedLock sl (lockListLock);
     randomLockText = text;
-    randomLockNames = splitLockText (text);
+    randomLockNames = std::move (names);
+}
+
+juce::StringArray TorselProcessor::getParameterLockNames() const
+{
+    const juce::ScopedLock sl (lockListLock);
+    return parameterLockNames;
+}
+
+juce::StringArray TorselProcessor::getRandomLockNames() const
+{
+    const juce::ScopedLock sl (lockListLock);
+    return randomLockNames;
+}
+
+juce::String TorselProcessor::getParameterLockText() const
+{
+    const juce::ScopedLock sl (lockListLock);
+    return parameterLockText;
+}
+
+juce::String TorselProcessor::getRandomLockText() const
+{
+    const juce::ScopedLock sl (lockListLock);
+    return randomLockText;
 }
 
 void TorselProcessor::takeBypassRequest() noexcept

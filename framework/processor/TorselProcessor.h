@@ -32,9 +32,15 @@ public:
         audio thread takes the request at the start of its next block. */
     virtual void setBypassed (bool shouldBeBypassed);
 
-    /** Sets both lock lists and their texts from "|"-joined texts. */
+    /** Sets a lock list and its text from a "|"-joined text. Lock lists are read and written
+        from the message thread and from whatever thread a host saves or loads states on. */
     void setParameterLockText (const juce::String& text);
     void setRandomLockText (const juce::String& text);
+
+    juce::StringArray getParameterLockNames() const;
+    juce::StringArray getRandomLockNames() const;
+    juce::String getParameterLockText() const;
+    juce::String getRandomLockText() const;
 
     std::atomic<bool> bypassRequested { false };
     BypassRamp wetFadeIn = BypassRamp::rising (1.0f);
@@ -47,10 +53,6 @@ public:
     double windowScale = 1.0;
     float brightness = 0.0f;
     float contrast = 0.0f;
-    juce::StringArray randomLockNames;
-    juce::StringArray parameterLockNames;
-    juce::String randomLockText;
-    juce::String parameterLockText;
     double sampleRate = 44100.0;
     int blockSize = 256;
     juce::AudioBuffer<float> workBuffer;
@@ -67,6 +69,12 @@ protected:
     void applyBypassCrossFade (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& dry, int numSamples) noexcept;
 
 private:
+    juce::CriticalSection lockListLock;
+    juce::StringArray randomLockNames;
+    juce::StringArray parameterLockNames;
+    juce::String randomLockText;
+    juce::String parameterLockText;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TorselProcessor)
 };
 } // namespace torsel

@@ -31,10 +31,10 @@ struct ProcessorSnapshot
 
     explicit ProcessorSnapshot (const OstravelProcessor& p)
         : presetName (p.currentPresetName.toStdString()),
-          parameterLockText (p.parameterLockText.toStdString()),
-          randomLockText (p.randomLockText.toStdString()),
-          parameterLockNames (p.parameterLockNames.joinIntoString (",").toStdString()),
-          randomLockNames (p.randomLockNames.joinIntoString (",").toStdString())
+          parameterLockText (p.getParameterLockText().toStdString()),
+          randomLockText (p.getRandomLockText().toStdString()),
+          parameterLockNames (p.getParameterLockNames().joinIntoString (",").toStdString()),
+          randomLockNames (p.getRandomLockNames().joinIntoString (",").toStdString())
     {
         for (size_t i = 0; i < valueBits.size(); ++i)
             valueBits[i] = bitsOf (p.parameters[i]->getValue());

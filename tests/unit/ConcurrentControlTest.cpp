@@ -162,3 +162,30 @@ TEST (ConcurrentControl, AnOrderSetOnAnotherThreadReachesTheMessageThreadsCopyTh
     EXPECT_EQ (moduleOrderOf (processor), (Order { 0, 1, 2, 3, 4, 5 })); // not written off the message thread
     EXPECT_TRUE (testsupport::pumpUntil ([&] { return moduleOrderOf (processor) == reversed; }, 2000));
 }
+
+TEST (ConcurrentControl, LockListsChangedWhileAHostSavesTheStateOnAnotherThreadStayWhole)
+{
+    OstravelProcessor processor;
+    const juce::StringArray lists[] = { { "Master Gain", "Master Bypass" }, { "Vibe Rate", "Stereo Bypass", "Master Bypass" } };
+    std::atomic<bool> done { false };
+
+    std::thread host ([&]
+    {
+        while (! done)
+        {
+            juce::MemoryBlock chunk;
+            processor.getStateInformation (chunk);
+        }
+    });
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        const auto& names = lists[i % 2];
+        processor.setParameterLockText (names.joinIntoString ("|"));
+        processor.setRandomLockText (names[0]);
+        EXPECT_EQ (processor.getParameterLockNames(), names);
+    }
+
+    done = true;
+    host.join();
+}

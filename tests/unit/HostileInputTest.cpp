@@ -59,14 +59,14 @@ void expectSane (const OstravelProcessor& processor)
     std::sort (order.begin(), order.end());
     EXPECT_EQ (order, (std::array<int, 6> { 0, 1, 2, 3, 4, 5 }));
 
-    for (const auto* list : { &processor.parameterLockNames, &processor.randomLockNames })
+    for (const auto& list : { processor.getParameterLockNames(), processor.getRandomLockNames() })
     {
-        juce::StringArray unique (*list);
+        juce::StringArray unique (list);
         unique.removeDuplicates (false);
-        EXPECT_EQ (unique.size(), list->size());
-        EXPECT_LE (list->size(), ParameterIndex::count);
+        EXPECT_EQ (unique.size(), list.size());
+        EXPECT_LE (list.size(), ParameterIndex::count);
 
-        for (const auto& name : *list)
+        for (const auto& name : list)
             EXPECT_TRUE (name.isEmpty() || std::any_of (parameterTable.begin(), parameterTable.end(),
                                       [&] (const auto& spec) { return name == spec.name; })) << name;
     }
@@ -200,9 +200,9 @@ TEST_P (StoredLockList, KeepsOnlyParameterNamesEachOnce)
                                     + "\" RandomLock=\"" + GetParam().stored + "\"/>");
     processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
 
-    EXPECT_EQ (processor.parameterLockText, juce::String (GetParam().kept));
-    EXPECT_EQ (processor.randomLockText, juce::String (GetParam().kept));
-    EXPECT_EQ (processor.parameterLockNames.joinIntoString ("|"), juce::String (GetParam().kept));
+    EXPECT_EQ (processor.getParameterLockText(), juce::String (GetParam().kept));
+    EXPECT_EQ (processor.getRandomLockText(), juce::String (GetParam().kept));
+    EXPECT_EQ (processor.getParameterLockNames().joinIntoString ("|"), juce::String (GetParam().kept));
 }
 
 INSTANTIATE_TEST_SUITE_P (

@@ -249,8 +249,8 @@ TEST_F (PanelControls, OnlyTheThreeChoicesTakeClicksAndShowTheHand)
 
 TEST_F (PanelControls, LockListsAtBuildLockKnobsAndSwitches)
 {
-    processor.parameterLockNames = { "Vibe Rate", "Slapback Bypass" };
-    processor.randomLockNames = { "Contour High", "Ambience Bypass" };
+    processor.setParameterLockText ("Vibe Rate|Slapback Bypass");
+    processor.setRandomLockText ("Contour High|Ambience Bypass");
     rebuild();
 
     struct Expected { int index; bool locked; bool randomLocked; };

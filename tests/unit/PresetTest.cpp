@@ -133,7 +133,7 @@ TEST_F (Presets, LockedParametersKeepTheirValuesOnlyWhenLoadingAPreset)
     juce::SystemClipboard::copyTextToClipboard (juce::String (text));
     processor.pasteStateFromClipboard();
     EXPECT_EQ (valueOf (processor, ParameterIndex::contourLow), 0.875f);
-    EXPECT_EQ (processor.parameterLockText, "Contour Low");
+    EXPECT_EQ (processor.getParameterLockText(), "Contour Low");
 }
 
 struct MovingCase
@@ -282,8 +282,8 @@ TEST_F (Clipboard, PasteAppliesTheStateButKeepsNameAndLocks)
     EXPECT_EQ (pasted.valueBits, copied.valueBits);
     EXPECT_EQ (pasted.moduleOrder, copied.moduleOrder);
     EXPECT_EQ (processor.currentPresetName, "/kept.oqp");
-    EXPECT_EQ (processor.parameterLockText, "Contour High|Vibe Rate");
-    EXPECT_EQ (processor.randomLockText, "Vibe Depth");
+    EXPECT_EQ (processor.getParameterLockText(), "Contour High|Vibe Rate");
+    EXPECT_EQ (processor.getRandomLockText(), "Vibe Depth");
 }
 
 TEST_F (Clipboard, PastingTextThatIsNoStateChangesNothing)

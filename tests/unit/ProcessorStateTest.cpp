@@ -69,7 +69,7 @@ TEST_F (ProcessorState, ChunkRoundTripRestoresEverythingBitExactly)
     restored.setStateInformation (chunk.getData(), (int) chunk.getSize());
 
     EXPECT_EQ (ProcessorSnapshot (restored), ProcessorSnapshot (processor));
-    EXPECT_EQ (restored.parameterLockNames.size(), 3); // the empty entry between "||" counts
+    EXPECT_EQ (restored.getParameterLockNames().size(), 3); // the empty entry between "||" counts
 
     // Saved again without an editor, the state is the same bytes.
     juce::MemoryBlock again;
@@ -81,9 +81,9 @@ TEST_F (ProcessorState, RestoredLockListsAreSplitAtEveryBar)
 {
     const auto chunk = chunkAround (R"(<Ostravel_SETTINGS ParameterLock="Contour Low|Vibe Rate" RandomLock=""/>)");
     processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
-    EXPECT_EQ (processor.parameterLockNames, juce::StringArray ({ "Contour Low", "Vibe Rate" }));
-    EXPECT_TRUE (processor.randomLockNames.isEmpty());
-    EXPECT_EQ (processor.randomLockText, "");
+    EXPECT_EQ (processor.getParameterLockNames(), juce::StringArray ({ "Contour Low", "Vibe Rate" }));
+    EXPECT_TRUE (processor.getRandomLockNames().isEmpty());
+    EXPECT_EQ (processor.getRandomLockText(), "");
 }
 
 TEST_F (ProcessorState, ModuleOrderIsTakenOnlyWhileModulesMayMove)
@@ -215,7 +215,7 @@ TEST_F (ProcessorState, HostStateIgnoresTheLocks)
     processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
 
     EXPECT_EQ (valueOf (processor, ParameterIndex::contourLow), 0.875f);
-    EXPECT_EQ (processor.parameterLockText, "Contour Low");
+    EXPECT_EQ (processor.getParameterLockText(), "Contour Low");
 }
 
 TEST_F (ProcessorState, ChunkThatIsNotJuceBinaryXmlChangesNothing)

@@ -55,7 +55,7 @@ protected:
     /** Runs the message loop until the processor's lock text is the given one. */
     bool lockTextBecomes (const juce::String& text)
     {
-        return pumpUntil ([&] { return processor.parameterLockText == text; }, 2000);
+        return pumpUntil ([&] { return processor.getParameterLockText() == text; }, 2000);
     }
 
     void press (torsel::TorselKnob& knob)
@@ -251,9 +251,9 @@ const juce::String everyKnobInLockOrder =
 TEST_F (WindowSync, LockAllAndUnlockAllGiveTheirExactLists)
 {
     chooseFromMenu (knobFor (ParameterIndex::ambienceSize), torsel::lockAllItem);
-    ASSERT_TRUE (lockTextBecomes (everyParameterInLockOrder)) << processor.parameterLockText;
-    EXPECT_EQ (processor.parameterLockNames.size(), 25);
-    EXPECT_EQ (processor.randomLockText, everyKnobInLockOrder);
+    ASSERT_TRUE (lockTextBecomes (everyParameterInLockOrder)) << processor.getParameterLockText();
+    EXPECT_EQ (processor.getParameterLockNames().size(), 25);
+    EXPECT_EQ (processor.getRandomLockText(), everyKnobInLockOrder);
 
     for (auto* knob : allKnobs())
     {
@@ -265,10 +265,10 @@ TEST_F (WindowSync, LockAllAndUnlockAllGiveTheirExactLists)
     EXPECT_FALSE (window.bypassButton.lockIcon.isVisible()) << "the bypass never shows a badge";
 
     chooseFromMenu (*window.vibeModule.switches[0], torsel::unlockAllItem);
-    ASSERT_TRUE (lockTextBecomes ("Master Bypass")) << processor.parameterLockText;
-    EXPECT_EQ (processor.parameterLockNames, juce::StringArray { "Master Bypass" });
-    EXPECT_EQ (processor.randomLockText, "");
-    EXPECT_TRUE (processor.randomLockNames.isEmpty());
+    ASSERT_TRUE (lockTextBecomes ("Master Bypass")) << processor.getParameterLockText();
+    EXPECT_EQ (processor.getParameterLockNames(), juce::StringArray { "Master Bypass" });
+    EXPECT_EQ (processor.getRandomLockText(), "");
+    EXPECT_TRUE (processor.getRandomLockNames().isEmpty());
     EXPECT_TRUE (window.bypassButton.locked);
 
     for (auto* knob : allKnobs())
@@ -286,12 +286,12 @@ TEST_F (WindowSync, AKnobWithoutItsParameterLockStillTakesTheRandomLock)
     EXPECT_FALSE (window.mixKnob.locked);
     EXPECT_TRUE (window.mixKnob.randomLocked);
     EXPECT_FALSE (window.mixKnob.lockIcon.isVisible());
-    EXPECT_FALSE (processor.parameterLockNames.contains ("Master Mix"));
-    EXPECT_TRUE (processor.randomLockNames.contains ("Master Mix"));
+    EXPECT_FALSE (processor.getParameterLockNames().contains ("Master Mix"));
+    EXPECT_TRUE (processor.getRandomLockNames().contains ("Master Mix"));
 
     window.actionListenerCallback (torsel::ControlActionMessage::unlockParameterAll);
     EXPECT_FALSE (window.mixKnob.randomLocked);
-    EXPECT_FALSE (processor.randomLockNames.contains ("Master Mix"));
+    EXPECT_FALSE (processor.getRandomLockNames().contains ("Master Mix"));
 }
 
 TEST_F (WindowSync, OneLockFromAMenuRebuildsTheListAndOtherMessagesRebuildNothing)
@@ -299,14 +299,14 @@ TEST_F (WindowSync, OneLockFromAMenuRebuildsTheListAndOtherMessagesRebuildNothin
     chooseFromMenu (knobFor (ParameterIndex::masterMix), torsel::lockItem);
     chooseFromMenu (*window.slapbackModule.switches[0], torsel::lockItem);
     chooseFromMenu (knobFor (ParameterIndex::vibeRate), torsel::lockItem);
-    ASSERT_TRUE (lockTextBecomes ("Master Mix|Master Bypass|Vibe Rate|Slapback Bypass")) << processor.parameterLockText;
-    EXPECT_EQ (processor.randomLockText, "Master Mix|Vibe Rate");
+    ASSERT_TRUE (lockTextBecomes ("Master Mix|Master Bypass|Vibe Rate|Slapback Bypass")) << processor.getParameterLockText();
+    EXPECT_EQ (processor.getRandomLockText(), "Master Mix|Vibe Rate");
 
     processor.setParameterLockText ("Contour Low");
     knobFor (ParameterIndex::vibeRate).sendActionMessage (torsel::ControlActionMessage::knobName);
     window.actionListenerCallback ("lockparameterupdate");
     pumpMessages (50);
-    EXPECT_EQ (processor.parameterLockText, "Contour Low");
+    EXPECT_EQ (processor.getParameterLockText(), "Contour Low");
 }
 
 TEST_F (WindowSync, ALockMessageBeforeTheRestoreKeepsTheSavedLocks)
@@ -325,9 +325,9 @@ TEST_F (WindowSync, ALockMessageBeforeTheRestoreKeepsTheSavedLocks)
     // The user locks a panel knob at once.
     auto* vibeRate = reopenedWindow.vibeModule.knobs[1];
     vibeRate->handleMenuResult (torsel::lockItem);
-    ASSERT_TRUE (pumpUntil ([&] { return reopened.parameterLockNames.contains ("Vibe Rate"); }, 900));
+    ASSERT_TRUE (pumpUntil ([&] { return reopened.getParameterLockNames().contains ("Vibe Rate"); }, 900));
 
-    EXPECT_EQ (reopened.parameterLockText, "Master Gain|Master Mix|Master Bypass|Vibe Rate");
+    EXPECT_EQ (reopened.getParameterLockText(), "Master Gain|Master Mix|Master Bypass|Vibe Rate");
     EXPECT_TRUE (reopenedWindow.gainKnob.locked && reopenedWindow.mixKnob.locked);
     EXPECT_FALSE (reopenedWindow.isTimerRunning (restoreTimer));
 }
@@ -345,7 +345,7 @@ TEST_F (WindowSync, ARestoreLocksEveryNamedControlOneSecondAfterABuild)
     EXPECT_TRUE (knobFor (ParameterIndex::ensembleDepth).locked);
     EXPECT_TRUE (window.stereoModule.switches[0]->locked);
     EXPECT_FALSE (window.contourModule.switches[0]->locked);
-    EXPECT_EQ (processor.parameterLockText, "Master Gain|Ensemble Depth|Stereo Bypass|No Such Parameter")
+    EXPECT_EQ (processor.getParameterLockText(), "Master Gain|Ensemble Depth|Stereo Bypass|No Such Parameter")
         << "a restore rebuilds no list";
 }
 
@@ -404,8 +404,8 @@ TEST_F (WindowSync, AProjectSavedAfterLockingCarriesBothListsIntoAFreshInstance)
 
     OstravelProcessor fresh;
     fresh.setStateInformation (project.getData(), (int) project.getSize());
-    EXPECT_EQ (fresh.parameterLockNames, (juce::StringArray { "Master Gain", "Master Bypass", "Ambience Damping", "Ensemble Bypass" }));
-    EXPECT_EQ (fresh.randomLockNames, (juce::StringArray { "Master Gain", "Ambience Damping" }));
+    EXPECT_EQ (fresh.getParameterLockNames(), (juce::StringArray { "Master Gain", "Master Bypass", "Ambience Damping", "Ensemble Bypass" }));
+    EXPECT_EQ (fresh.getRandomLockNames(), (juce::StringArray { "Master Gain", "Ambience Damping" }));
 
     std::unique_ptr<juce::AudioProcessorEditor> freshEditor { fresh.createEditor() };
     auto& freshWindow = *static_cast<OstravelEditor&> (*freshEditor).getWindow();
@@ -420,8 +420,8 @@ TEST_F (WindowSync, AProjectSavedAfterLockingCarriesBothListsIntoAFreshInstance)
 
     // The next lock message in the fresh editor writes the same lists back.
     freshWindow.actionListenerCallback (torsel::ControlActionMessage::lockParameterUpdate);
-    EXPECT_EQ (fresh.parameterLockText, "Master Gain|Master Bypass|Ambience Damping|Ensemble Bypass");
-    EXPECT_EQ (fresh.randomLockText, "Master Gain|Ambience Damping");
+    EXPECT_EQ (fresh.getParameterLockText(), "Master Gain|Master Bypass|Ambience Damping|Ensemble Bypass");
+    EXPECT_EQ (fresh.getRandomLockText(), "Master Gain|Ambience Damping");
 }
 
 //==============================================================================
