@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BinaryData.h"
+#include "editor/panels/ControlStyle.h"
 #include "engine/OstravelProcessor.h"
 #include "framework/ui/TorselButton.h"
 #include "framework/ui/TorselKnob.h"
@@ -159,22 +160,19 @@ struct ControlLog : juce::Button::Listener, juce::Slider::Listener
     std::vector<double> values;
 };
 
+/** Listens to nothing: for knobs set up as the editor does, outside an editor. */
+struct IgnoringListener : juce::Slider::Listener, juce::ActionListener
+{
+    void sliderValueChanged (juce::Slider*) override {}
+    void actionListenerCallback (const juce::String&) override {}
+};
+
 /** The setup a module panel gives its knobs after init. */
 inline void decorateLikePanel (torsel::TorselKnob& knob, juce::Component& panel)
 {
-    knob.popupMode = 2;
-    knob.valueLabel.setVisible (false);
-    knob.popupParent = &panel;
-    knob.showPopupInParent = true;
-    knob.popupDistance = 10;
-    knob.popupArrowLength = -1;
-    knob.popupPlacement = juce::BubbleComponent::below;
-    knob.popupOpacity = 0.95f;
-    knob.imageScale = 2;
-    knob.setKnobBounds (knob.getX(), knob.getY(), (int) knob.imageX, (int) knob.labelX, (int) knob.labelGap);
-    knob.placeLockIcon();
+    static IgnoringListener ignoring;
+    ControlStyle::decorateKnob (knob, panel, ignoring, ignoring);
     knob.valueBoxWidth = 66;
-    knob.popupOffsetX = 1.0f;
     knob.popupOffsetY = 2.0f;
 }
 
