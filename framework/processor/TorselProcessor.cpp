@@ -39,7 +39,7 @@ static juce::StringArray splitLockText (const juce::String& text)
 void TorselProcessor::setParameterLockText (const juce::String& text)
 {
     auto names = splitLockText (text);
-    const juce::ScopedLock sl (lockListLock);
+    const juce::ScopedLock sl (stateTextLock);
     parameterLockText = text;
     parameterLockNames = std::move (names);
 }
@@ -47,33 +47,54 @@ void TorselProcessor::setParameterLockText (const juce::String& text)
 void TorselProcessor::setRandomLockText (const juce::String& text)
 {
     auto names = splitLockText (text);
-    const juce::ScopedLock sl (lockListLock);
+    const juce::ScopedLock sl (stateTextLock);
     randomLockText = text;
     randomLockNames = std::move (names);
 }
 
 juce::StringArray TorselProcessor::getParameterLockNames() const
 {
-    const juce::ScopedLock sl (lockListLock);
+    const juce::ScopedLock sl (stateTextLock);
     return parameterLockNames;
 }
 
 juce::StringArray TorselProcessor::getRandomLockNames() const
 {
-    const juce::ScopedLock sl (lockListLock);
+    const juce::ScopedLock sl (stateTextLock);
     return randomLockNames;
 }
 
 juce::String TorselProcessor::getParameterLockText() const
 {
-    const juce::ScopedLock sl (lockListLock);
+    const juce::ScopedLock sl (stateTextLock);
     return parameterLockText;
 }
 
 juce::String TorselProcessor::getRandomLockText() const
 {
-    const juce::ScopedLock sl (lockListLock);
+    const juce::ScopedLock sl (stateTextLock);
     return randomLockText;
+}
+
+void TorselProcessor::restoreLockTexts (const juce::String& parameterLocks, const juce::String& randomLocks)
+{
+    setParameterLockText (parameterLocks);
+    setRandomLockText (randomLocks);
+
+    // Counted after the lists are in place: an editor that sees the new count reads them whole.
+    ++lockRestores;
+}
+
+juce::String TorselProcessor::getCurrentPresetName() const
+{
+    const juce::ScopedLock sl (stateTextLock);
+    return currentPresetName;
+}
+
+void TorselProcessor::setCurrentPresetName (const juce::String& name)
+{
+    const juce::ScopedLock sl (stateTextLock);
+    currentPresetName = name;
 }
 
 void TorselProcessor::takeBypassRequest() noexcept

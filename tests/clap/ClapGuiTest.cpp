@@ -4,6 +4,7 @@
 #include "ClapTestSupport.h"
 #include "X11ParentWindow.h"
 #include "tests/support/ImageTestHelpers.h"
+#include "tests/support/RandomizerChecks.h"
 #include "plugin/clap/ClapPosixFdSupport.h"
 
 #include <clap/ext/gui.h>
@@ -509,4 +510,61 @@ TEST (ClapGui, EditorChangesReachTheHostAsEvents)
 
     for (const auto& [id, value] : lastValues)
         EXPECT_NEAR (ostravel->parameterValue (id), value, 1.0e-6) << "parameter " << id;
+}
+
+TEST (ClapGui, EachRealClickOnTheRandomizerWritesTheKnobsAsGesturesTheHostRecords)
+{
+    auto ostravel = createOstravel();
+    ASSERT_TRUE (ostravel->activate (48000.0, 1, 256));
+    OpenEditor editor (*ostravel);
+    ASSERT_TRUE (editor.isOpen());
+    editor.settledScreen();
+
+    // The randomizer button: 31 x 25 at (589, 10) of the 900-pixel-wide editor.
+    const auto scale = editor.size().width / 900.0;
+    const auto centre = (juce::Point<double> (604.5, 22.5) * scale).toInt();
+    const auto& params = ostravel->params();
+    const auto count = params.count (ostravel->get());
+    auto& events = ostravel->record().receivedEvents;
+
+    // A timer that follows the parameters can win against a late knob write now and then: a
+    // run of clicks shows it. (No "--sync": it waits for good when the pointer already rests
+    // on the button.)
+    for (int click = 0; click < 10; ++click)
+    {
+        SCOPED_TRACE ("click " + std::to_string (click));
+        std::vector<testing_randomizer::Observed> observed;
+
+        for (uint32_t index = 0; index < count; ++index)
+        {
+            clap_param_info_t info {};
+            ASSERT_TRUE (params.get_info (ostravel->get(), index, &info));
+            observed.push_back ({ info.name, (float) ostravel->parameterValue (info.id) });
+        }
+
+        events.clear();
+        xdotool (*ostravel, { "mousemove", juce::String (centre.x), juce::String (centre.y), "sleep", "0.1", "click", "1" });
+        ostravel->runMainLoop (300);
+
+        if (ostravel->record().flushRequests > 0)
+            ostravel->flush ({});
+
+        for (uint32_t id = 0; id < count; ++id)
+        {
+            auto& o = observed[id];
+            o.after = (float) ostravel->parameterValue (id);
+            o.gestureBegins = (int) std::count_if (events.begin(), events.end(), [id] (const ParameterEvent& e) { return e.id == id && e.type == CLAP_EVENT_PARAM_GESTURE_BEGIN; });
+            o.gestureEnds = (int) std::count_if (events.begin(), events.end(), [id] (const ParameterEvent& e) { return e.id == id && e.type == CLAP_EVENT_PARAM_GESTURE_END; });
+        }
+
+        std::vector<uint8_t> state;
+        ASSERT_TRUE (ostravel->saveState (state));
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.data(), (int) state.size());
+        ASSERT_NE (xml, nullptr);
+        testing_randomizer::expectOneRandomizerClick (observed, testing_randomizer::moduleOrderIn (*xml));
+
+        ostravel->runMainLoop (300); // the next click is no double click
+    }
+
+    saveScreenshot (editor.window().capture(), "clap-editor-randomized.png");
 }

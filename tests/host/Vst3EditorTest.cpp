@@ -1,8 +1,10 @@
 #include "PluginHost.h"
 #include "../support/MessagePump.h"
+#include "../support/RandomizerChecks.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include <unistd.h>
@@ -99,6 +101,42 @@ int distinctColoursIn (const juce::Image& image, juce::Rectangle<int> area)
 
     return (int) colours.size();
 }
+
+/** Runs xdotool with the arguments while the message loop keeps running. */
+bool xdotool (const juce::StringArray& arguments)
+{
+    juce::StringArray command { "xdotool" };
+    command.addArray (arguments);
+    juce::ChildProcess process;
+
+    if (! process.start (command))
+        return false;
+
+    pumpUntil ([&process] { return ! process.isRunning(); }, 10000);
+    return process.getExitCode() == 0;
+}
+
+/** Counts the change gestures the plug-in opens and closes on each of the host's parameters. */
+struct HostGestures : juce::AudioProcessorParameter::Listener
+{
+    explicit HostGestures (juce::AudioPluginInstance& instanceToWatch) : instance (instanceToWatch)
+    {
+        for (auto* parameter : instance.getParameters())
+            parameter->addListener (this);
+    }
+
+    ~HostGestures() override
+    {
+        for (auto* parameter : instance.getParameters())
+            parameter->removeListener (this);
+    }
+
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int index, bool starting) override { ++(starting ? begins : ends)[index]; }
+
+    juce::AudioPluginInstance& instance;
+    std::map<int, int> begins, ends;
+};
 
 /** Runs the message loop long enough for the editor's window to be drawn. */
 void letItDraw() { pumpMessages (700); }
@@ -203,5 +241,52 @@ TEST_F (Vst3Editor, ClosesAndReopensWithoutLeavingWindowsBehind)
 
     pumpMessages (300);
     EXPECT_EQ (countOwnWindows(), windowsBefore);
+}
+TEST_F (Vst3Editor, EachRealClickOnTheRandomizerWritesTheKnobsAsGesturesTheHostRecords)
+{
+    ASSERT_NE (instance, nullptr);
+    HostWindow host (*instance);
+    ASSERT_NE (host.editor, nullptr);
+    letItDraw();
+
+    // The randomizer button: 31 x 25 at (589, 10) of the 900-pixel-wide editor.
+    const auto scale = host.editor->getWidth() / 900.0;
+    const auto centre = (juce::Point<double> (604.5, 22.5) * scale).toInt();
+    // The plug-in's own 25 parameters (the wrapper may publish more of its own after them).
+    const auto& parameters = instance->getParameters();
+    ASSERT_GE (parameters.size(), 25);
+
+    // A timer that follows the parameters can win against a late knob write now and then: a
+    // run of clicks shows it. (No "--sync": it waits for good when the pointer already rests
+    // on the button.)
+    for (int click = 0; click < 10; ++click)
+    {
+        SCOPED_TRACE ("click " + std::to_string (click));
+        std::vector<testing_randomizer::Observed> observed;
+
+        for (int i = 0; i < 25; ++i)
+            observed.push_back ({ parameters[i]->getName (100), parameters[i]->getValue() });
+
+        HostGestures gestures (*instance);
+        ASSERT_TRUE (xdotool ({ "mousemove", juce::String (centre.x), juce::String (centre.y), "sleep", "0.1", "click", "1" }));
+        pumpMessages (300);
+
+        for (int i = 0; i < (int) observed.size(); ++i)
+        {
+            observed[(size_t) i].after = parameters[i]->getValue();
+            observed[(size_t) i].gestureBegins = gestures.begins[i];
+            observed[(size_t) i].gestureEnds = gestures.ends[i];
+        }
+
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        const auto xml = pluginStateIn (state);
+        ASSERT_NE (xml, nullptr);
+        testing_randomizer::expectOneRandomizerClick (observed, testing_randomizer::moduleOrderIn (*xml));
+
+        pumpMessages (300); // the next click is no double click
+    }
+
+    grabScreen ("editor-randomized");
 }
 } // namespace

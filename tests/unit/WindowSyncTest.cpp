@@ -349,6 +349,65 @@ TEST_F (WindowSync, ARestoreLocksEveryNamedControlOneSecondAfterABuild)
         << "a restore rebuilds no list";
 }
 
+TEST_F (WindowSync, LocksAHostRestoresWhileTheEditorIsOpenReachTheControlsAndTheNextLockKeepsThem)
+{
+    chooseFromMenu (knobFor (ParameterIndex::masterGain), torsel::lockItem);
+    ASSERT_TRUE (lockTextBecomes ("Master Gain|Master Bypass"));
+
+    // The host reopens a project saved with other locks.
+    OstravelProcessor saved;
+    saved.setParameterLockText ("Vibe Rate|Master Bypass|Ambience Bypass");
+    saved.setRandomLockText ("Vibe Rate|Contour Low");
+    const auto project = stateOf (saved);
+    processor.setStateInformation (project.getData(), (int) project.getSize());
+
+    window.timerCallback (syncTimer);
+    auto& gain = knobFor (ParameterIndex::masterGain);
+    auto& vibeRate = knobFor (ParameterIndex::vibeRate);
+    auto& contourLow = knobFor (ParameterIndex::contourLow);
+    EXPECT_FALSE (gain.locked || gain.randomLocked || gain.lockIcon.isVisible());
+    EXPECT_TRUE (vibeRate.locked && vibeRate.randomLocked && vibeRate.lockIcon.isVisible());
+    EXPECT_TRUE (contourLow.randomLocked && ! contourLow.locked && ! contourLow.lockIcon.isVisible());
+    EXPECT_TRUE (window.ambienceModule.switches[0]->locked && window.ambienceModule.switches[0]->lockIcon.isVisible());
+    EXPECT_TRUE (window.bypassButton.locked);
+
+    // The next lock the user sets rebuilds the lists from the restored locks.
+    chooseFromMenu (*window.stereoModule.switches[0], torsel::lockItem);
+    ASSERT_TRUE (lockTextBecomes ("Master Bypass|Vibe Rate|Ambience Bypass|Stereo Bypass")) << processor.getParameterLockText();
+    EXPECT_EQ (processor.getRandomLockText(), "Contour Low|Vibe Rate");
+}
+
+TEST_F (WindowSync, AnUnlockChosenWithinASecondOfABuildStandsThroughTheLockRestore)
+{
+    OstravelProcessor saved;
+    saved.setParameterLockText ("Master Gain|Vibe Rate|Master Bypass");
+    const auto project = stateOf (saved);
+    OstravelProcessor reopened;
+    reopened.setStateInformation (project.getData(), (int) project.getSize());
+    std::unique_ptr<juce::AudioProcessorEditor> reopenedEditor { reopened.createEditor() };
+    auto& w = *static_cast<OstravelEditor&> (*reopenedEditor).getWindow();
+
+    const auto unlockAndOutwaitTheRestore = [&] (torsel::TorselKnob& knob, const juce::String& listAfter)
+    {
+        ASSERT_TRUE (w.isTimerRunning (restoreTimer));
+        ASSERT_TRUE (knob.locked);
+        chooseFromMenu (knob, torsel::unlockItem);
+        ASSERT_TRUE (pumpUntil ([&] { return reopened.getParameterLockText() == listAfter; }, 900)) << reopened.getParameterLockText();
+        ASSERT_TRUE (pumpUntil ([&] { return ! w.isTimerRunning (restoreTimer); }, 2000));
+        pumpMessages (100);
+        EXPECT_FALSE (knob.locked || knob.randomLocked || knob.lockIcon.isVisible()) << knob.getTitle();
+        EXPECT_EQ (reopened.getParameterLockText(), listAfter);
+    };
+
+    // Just opened: a panel knob took its saved lock when it was built.
+    unlockAndOutwaitTheRestore (*w.vibeModule.knobs[1], "Master Gain|Master Bypass");
+    EXPECT_TRUE (w.gainKnob.locked) << "the saved lock of the knob left alone";
+
+    // Just rebuilt after a brightness or contrast change.
+    w.initModulesAndMaster();
+    unlockAndOutwaitTheRestore (w.gainKnob, "Master Bypass");
+}
+
 //==============================================================================
 TEST_F (WindowSync, APresetChosenInTheBoxLoadsAroundTheLockedGainAndShowsAtOnce)
 {
