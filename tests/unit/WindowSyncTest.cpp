@@ -77,6 +77,30 @@ protected:
         return block;
     }
 
+    /** A host state of a project saved with these lock lists. */
+    static juce::MemoryBlock stateWithLocks (const juce::String& parameterLocks, const juce::String& randomLocks = {})
+    {
+        OstravelProcessor saved;
+        saved.setParameterLockText (parameterLocks);
+        saved.setRandomLockText (randomLocks);
+        return stateOf (saved);
+    }
+
+    /** A processor the host restores from a state before it opens the editor. */
+    struct Reopened
+    {
+        explicit Reopened (const juce::MemoryBlock& state)
+        {
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+            editor.reset (processor.createEditor());
+        }
+
+        OstravelPluginWindow& window() { return *static_cast<OstravelEditor&> (*editor).getWindow(); }
+
+        OstravelProcessor processor;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+    };
+
     FakeModifiers modifiers;
 };
 
@@ -311,14 +335,9 @@ TEST_F (WindowSync, OneLockFromAMenuRebuildsTheListAndOtherMessagesRebuildNothin
 
 TEST_F (WindowSync, ALockMessageBeforeTheRestoreKeepsTheSavedLocks)
 {
-    OstravelProcessor saved;
-    saved.setParameterLockText ("Master Gain|Master Mix|Master Bypass");
-    const auto state = stateOf (saved);
-
-    OstravelProcessor reopened;
-    reopened.setStateInformation (state.getData(), (int) state.getSize());
-    std::unique_ptr<juce::AudioProcessorEditor> reopenedEditor { reopened.createEditor() };
-    auto& reopenedWindow = *static_cast<OstravelEditor&> (*reopenedEditor).getWindow();
+    Reopened project (stateWithLocks ("Master Gain|Master Mix|Master Bypass"));
+    auto& reopened = project.processor;
+    auto& reopenedWindow = project.window();
     ASSERT_TRUE (reopenedWindow.isTimerRunning (restoreTimer));
     EXPECT_FALSE (reopenedWindow.gainKnob.locked) << "the saved locks reach the master knobs a second later";
 
@@ -355,10 +374,7 @@ TEST_F (WindowSync, LocksAHostRestoresWhileTheEditorIsOpenReachTheControlsAndThe
     ASSERT_TRUE (lockTextBecomes ("Master Gain|Master Bypass"));
 
     // The host reopens a project saved with other locks.
-    OstravelProcessor saved;
-    saved.setParameterLockText ("Vibe Rate|Master Bypass|Ambience Bypass");
-    saved.setRandomLockText ("Vibe Rate|Contour Low");
-    const auto project = stateOf (saved);
+    const auto project = stateWithLocks ("Vibe Rate|Master Bypass|Ambience Bypass", "Vibe Rate|Contour Low");
     processor.setStateInformation (project.getData(), (int) project.getSize());
 
     window.timerCallback (syncTimer);
@@ -379,13 +395,9 @@ TEST_F (WindowSync, LocksAHostRestoresWhileTheEditorIsOpenReachTheControlsAndThe
 
 TEST_F (WindowSync, AnUnlockChosenWithinASecondOfABuildStandsThroughTheLockRestore)
 {
-    OstravelProcessor saved;
-    saved.setParameterLockText ("Master Gain|Vibe Rate|Master Bypass");
-    const auto project = stateOf (saved);
-    OstravelProcessor reopened;
-    reopened.setStateInformation (project.getData(), (int) project.getSize());
-    std::unique_ptr<juce::AudioProcessorEditor> reopenedEditor { reopened.createEditor() };
-    auto& w = *static_cast<OstravelEditor&> (*reopenedEditor).getWindow();
+    Reopened project (stateWithLocks ("Master Gain|Vibe Rate|Master Bypass"));
+    auto& reopened = project.processor;
+    auto& w = project.window();
 
     const auto unlockAndOutwaitTheRestore = [&] (torsel::TorselKnob& knob, const juce::String& listAfter)
     {
