@@ -1,4 +1,5 @@
 #include "PluginHost.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 #include <pluginterfaces/base/ipluginbase.h>
@@ -421,4 +422,43 @@ TEST (Vst3Host, SetupRefusesSampleRatesOutsideOneKilohertzToOneMegahertz)
     juce::MidiBuffer midi;
     instance->processBlock (buffer, midi);
     EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, 256)));
+}
+
+TEST (Vst3Host, ProcessingAllocatesNothingAtAnyBlockSize)
+{
+    if (! testing_memory::AllocationCounter::isAvailable())
+        GTEST_SKIP() << "a sanitizer owns malloc in this build";
+
+    for (const auto blockSize : { 16, 256 })
+    {
+        auto instance = createInstance (48000.0, blockSize);
+        ASSERT_NE (instance, nullptr);
+
+        auto* gain = findParameter (*instance, "Master Gain");
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        buffer.clear();
+        instance->processBlock (buffer, midi);
+
+        {
+            // Making a text allocates inside the module: the counter must see that.
+            const testing_memory::AllocationCounter probe;
+            EXPECT_FALSE (gain->getText (0.3f, 100).isEmpty());
+            ASSERT_GT (probe.count(), 0u);
+        }
+
+        const testing_memory::AllocationCounter allocations;
+
+        for (int block = 0; block < 32; ++block)
+        {
+            // A host block with a parameter change in it now and then, and one shorter block.
+            if (block % 8 == 0)
+                gain->setValueNotifyingHost (0.3f + 0.01f * (float) block);
+
+            juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), 2, block == 5 ? blockSize / 2 : blockSize);
+            instance->processBlock (part, midi);
+        }
+
+        EXPECT_EQ (allocations.count(), 0u) << blockSize << "-sample blocks";
+    }
 }
