@@ -1,8 +1,10 @@
 #include "PluginHost.h"
 #include "../support/MessagePump.h"
+#include "../support/XErrorLog.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include <unistd.h>
@@ -10,6 +12,7 @@
 using namespace plugin_host;
 using testsupport::pumpMessages;
 using testsupport::pumpUntil;
+using testsupport::XErrorLog;
 
 namespace
 {
@@ -103,10 +106,27 @@ int distinctColoursIn (const juce::Image& image, juce::Rectangle<int> area)
 /** Runs the message loop long enough for the editor's window to be drawn. */
 void letItDraw() { pumpMessages (700); }
 
+/** The built plug-in, loaded before the host's own window system starts (as in a host that
+    creates its windows later); no X error may be raised while a test runs. */
 class Vst3Editor : public testing::Test
 {
 protected:
+    void SetUp() override
+    {
+        // JUCE installs its X error handlers as the host's window system starts; the log
+        // stands in for them from then on.
+        juce::Desktop::getInstance();
+        xErrors.emplace();
+    }
+
+    void TearDown() override
+    {
+        pumpMessages (100);
+        EXPECT_TRUE (xErrors->isClean());
+    }
+
     std::unique_ptr<juce::AudioPluginInstance> instance = createInstance();
+    std::optional<XErrorLog> xErrors;
 };
 
 TEST_F (Vst3Editor, DrawsItsWindowAtEachScale)
