@@ -58,11 +58,6 @@ Module::Module (OstravelProcessor& processorToUse, OstravelPluginWindow& windowT
     startTimer (refreshMilliseconds);
 }
 
-void Module::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xffcbced4));
-}
-
 //==============================================================================
 void Module::buildFrom (const PanelRow& row)
 {
