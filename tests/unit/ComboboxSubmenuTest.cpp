@@ -212,7 +212,7 @@ TEST_F (PresetMenuTest, NamesThatAreNotUtf8AreLeftOutAndTheRestStepsAsBefore)
     // A Latin-1 name as an archive made elsewhere unpacks it, a stray continuation byte before
     // a long name, overlong forms (one of them decoding to zero), a surrogate half, and a
     // folder and a link with such names.
-    for (const auto* name : { "Voil\xe0 - Ambient Pad 01.oqp", "\x80AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA.oqp",
+    for (const auto* name : { "Voil\xe0 - Ambient Pad 01.oqp", "\x80" "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA.oqp",
                               "\xc0\x80" "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA.oqp", "\xc1\x81\xc1\x81.oqp", "\xed\xa0\x80.oqp",
                               "Caf\xe9/Inside.oqp" })
         writeRawNamedPreset (name);
@@ -628,4 +628,39 @@ TEST_F (PresetBoxOnScreen, RendersTheBoxAndItsMenu)
     EXPECT_GE (menu->getWidth(), box.getWidth());
     savePng (window.createComponentSnapshot ({ 300, 0, 360, 240 }, true, 1.0f), "preset-menu.png");
     savePng (window.createComponentSnapshot ({ 300, 0, 360, 240 }, true, 2.0f), "preset-menu@2x.png");
+}
+
+TEST_F (PresetBoxOnScreen, APickWorksWithNamesThatAreNotUtf8InTheFolder)
+{
+    for (const auto* name : { "Voil\xe0.oqp", "\x80" "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA.oqp", "Tape/\xc0\x80" "AAAA.oqp" })
+        writeRawNamedPreset (name);
+
+    rebuildNow();
+    pickFromBottom (2); // Warm Room, Init, separator skipped, folder item
+
+    ASSERT_TRUE (pumpUntil ([this] { return changes.count > 0; }, 2000));
+    EXPECT_EQ (box.getText(), "Init");
+    EXPECT_EQ (box.getCurrentPresetPath(), pathOf ("Init.oqp"));
+}
+
+TEST_F (PresetBoxOnScreen, OpeningTheMenuLooksForChangesAndAPickKeepsToTheListShown)
+{
+    box.mouseDown (mouseEvent (box, leftButton));
+    ASSERT_NE (menuWindow(), nullptr);
+    writePreset ("A.oqp"); // listed before Init from the next list on
+
+    // The folder changed, so the list is read again while the menu is open.
+    ASSERT_TRUE (pumpUntil ([this] { return box.getNextItemId() == 6; }, 10000));
+    auto* menu = menuWindow();
+    ASSERT_NE (menu, nullptr);
+
+    for (int i = 0; i <= 2; ++i)
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); // Init, id 3 in the menu shown
+
+    ASSERT_TRUE (pumpUntil ([this] { return changes.count > 0; }, 2000));
+    EXPECT_EQ (box.getText(), "Init");
+    EXPECT_EQ (box.getCurrentPresetPath(), pathOf ("Init.oqp"));
+    EXPECT_EQ (box.getCurrentItemId(), 4);
 }
