@@ -2,6 +2,8 @@
 
 #include "framework/io/ExternalOpen.h"
 
+#include <utility>
+
 namespace torsel
 {
 namespace
@@ -147,12 +149,11 @@ void ComboboxSubmenu::listArrived (PresetListLoader::Tree newList)
     list = std::move (newList);
     buildMenu();
 
+    // A preset set with a rebuild is looked up now; otherwise the current preset may have moved.
     if (pathToFind.isNotEmpty())
         findInList (std::exchange (pathToFind, {}));
     else if (presetPaths.contains (currentPath))
-    {
-        currentItemId = 1 + presetPaths.indexOf (currentPath); // the current preset may have moved
-    }
+        currentItemId = 1 + presetPaths.indexOf (currentPath);
 
     if (waitingStep.has_value())
         step (*std::exchange (waitingStep, std::nullopt));
