@@ -645,11 +645,11 @@ TEST_F (PresetBoxOnScreen, APickWorksWithNamesThatAreNotUtf8InTheFolder)
 
 TEST_F (PresetBoxOnScreen, OpeningTheMenuLooksForChangesAndAPickKeepsToTheListShown)
 {
+    writePreset ("A.oqp"); // listed before Init from the next list on
     box.mouseDown (mouseEvent (box, leftButton));
     ASSERT_NE (menuWindow(), nullptr);
-    writePreset ("A.oqp"); // listed before Init from the next list on
 
-    // The folder changed, so the list is read again while the menu is open.
+    // The menu shows the list the box had; the folder changed, so it is read again meanwhile.
     ASSERT_TRUE (pumpUntil ([this] { return box.getNextItemId() == 6; }, 10000));
     auto* menu = menuWindow();
     ASSERT_NE (menu, nullptr);
