@@ -1,6 +1,7 @@
 #include "UntrustedXml.h"
 
 #include "RegularFileText.h"
+#include "UntrustedText.h"
 
 #include <expat.h>
 
@@ -144,9 +145,11 @@ struct ScopedParser
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
 {
-    const auto length = text.getNumBytesAsUTF8();
+    // Some texts come from outside bytes that JUCE copied without checking them (the
+    // clipboard, an unusual file); such a String must not be worked on at all.
+    const auto length = std::strlen (text.toRawUTF8());
 
-    if (length == 0 || length > maxUntrustedXmlBytes)
+    if (length == 0 || length > maxUntrustedXmlBytes || ! isWellFormedText (text))
         return nullptr;
 
     const ScopedParser scoped;
@@ -185,7 +188,10 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXmlChunk (const void* data, size
     if (length == 0 || length > maxUntrustedXmlBytes)
         return nullptr;
 
-    return parseUntrustedXml (juce::String::fromUTF8 (static_cast<const char*> (data) + headerBytes, (int) length));
+    // The text ends at its first zero byte, as JUCE's own reader of the framing takes it.
+    const auto* text = static_cast<const char*> (data) + headerBytes;
+    const auto checked = stringFromUntrustedBytes (text, strnlen (text, length));
+    return checked.has_value() ? parseUntrustedXml (*checked) : nullptr;
 }
 
 double readBoundedDoubleAttribute (const juce::XmlElement& element, const juce::String& name, double defaultValue)

@@ -7,6 +7,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -292,6 +295,30 @@ TEST_F (Vst3Editor, DrawsItsWindowAtEachScale)
             EXPECT_LE (range.getEnd(), reference.getEnd() + seamTolerance) << "seam " << i;
         }
     }
+}
+
+TEST_F (Vst3Editor, OpensAndStepsWithPresetNamesThatAreNotUtf8)
+{
+    // What a zip made on another system unpacks: names in Latin-1, and worse.
+    const std::string presets = std::string (std::getenv ("XDG_DATA_HOME")) + "/Ombrique/Presets/Ostravel";
+    std::filesystem::create_directories (presets + "/Caf\xe9");
+
+    for (const auto& name : { std::string ("Voil\xe0 - Ambient Pad 01.oqp"), "\x80" + std::string (200, 'A') + ".oqp",
+                              "\xc0\x80" + std::string (200, 'A') + ".oqp", std::string ("Caf\xe9/Inside.oqp") })
+        std::ofstream (presets + "/" + name) << "<Ostravel_SETTINGS MasterMix=\"0.75\"/>";
+
+    std::ofstream (presets + "/Listed.oqp") << "<Ostravel_SETTINGS MasterMix=\"0.25\"/>";
+
+    ASSERT_NE (instance, nullptr);
+    auto* mix = findParameter (*instance, "Master Mix");
+    ASSERT_NE (mix, nullptr);
+    HostWindow host (*instance);
+    letItDraw();
+
+    // A real click on the next-preset button, through the X server.
+    ASSERT_TRUE (xdotool ({ "mousemove", "--sync", "311", "30", "click", "1" }));
+
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (mix->getValue() - 0.25f) < 1.0e-4f; }, 5000)) << mix->getValue();
 }
 
 TEST_F (Vst3Editor, ClosesAndReopensWithoutLeavingWindowsBehind)
