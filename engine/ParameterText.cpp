@@ -1,6 +1,8 @@
 #include "ParameterText.h"
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace ParameterText
 {
@@ -141,6 +143,36 @@ float parseUnlimited (ValueTextKind kind, const juce::String& text)
 
     return 0.0f;
 }
+
+float parseLimited (ValueTextKind kind, const juce::String& text)
+{
+    const auto value = parseUnlimited (kind, text);
+    return std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
+}
+
+/** The value within a few float steps of v, nearest first, for which the condition holds.
+
+    A typed number goes through a float formula whose result can land a hair on the wrong side
+    of a text's boundary: "1%" gives 0.0099999998, which reads "0%". A move this small changes
+    nothing a user can hear, and lets the text read as typed. */
+template <typename Condition>
+std::optional<float> nearestValueWhere (float v, Condition&& holds)
+{
+    // Steps of the float spacing just below 1; the formulas' rounding is a few of them.
+    constexpr auto step = std::numeric_limits<float>::epsilon() / 2;
+    constexpr int maxSteps = 16;
+
+    for (int i = 0; i <= 2 * maxSteps; ++i)
+    {
+        const auto offset = (float) (i % 2 == 0 ? -(i / 2) : (i + 1) / 2) * step; // 0, +1, -1, +2, ...
+        const auto candidate = v + offset;
+
+        if (candidate >= 0.0f && candidate <= 1.0f && holds (candidate))
+            return candidate;
+    }
+
+    return {};
+}
 } // namespace
 
 float masterGainForValue (float v) noexcept
@@ -179,7 +211,17 @@ juce::String format (ValueTextKind kind, float value)
 
 float parse (ValueTextKind kind, const juce::String& text)
 {
-    const auto value = parseUnlimited (kind, text);
-    return std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
+    const auto value = parseLimited (kind, text);
+    const auto typed = text.trim();
+
+    // The text itself first: "0.1Hz" and "0.10Hz" hold the same number but are two texts.
+    if (const auto shown = nearestValueWhere (value, [&] (float v) { return format (kind, v) == typed; }))
+        return *shown;
+
+    // A number typed without its unit ("29") reads as the text that stands for it ("29%").
+    if (const auto same = nearestValueWhere (value, [&] (float v) { return parseLimited (kind, format (kind, v)) == value; }))
+        return *same;
+
+    return value;
 }
 } // namespace ParameterText
