@@ -1,5 +1,7 @@
 #include "ParameterText.h"
 
+#include "framework/io/BoundedNumber.h"
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -97,13 +99,19 @@ float parseSpread (const juce::String& text)
     return text.equalsIgnoreCase ("Mono") ? 1.0f : 0.0f;
 }
 
+// A text whose number JUCE cannot read safely holds no number.
+float numberAtStart (const juce::String& text)
+{
+    return (float) torsel::readBoundedNumber (text).value_or (0.0);
+}
+
 const juce::String plusMinus (juce::CharPointer_UTF8 ("\xc2\xb1"));
 
 // The cents texts start with "\xc2\xb1", which the number reader would stop at.
 float centsNumber (const juce::String& text)
 {
     const auto trimmed = text.trimStart();
-    return (trimmed.startsWith (plusMinus) ? trimmed.substring (plusMinus.length()) : trimmed).getFloatValue();
+    return numberAtStart (trimmed.startsWith (plusMinus) ? trimmed.substring (plusMinus.length()) : trimmed);
 }
 
 // A switch reads back its own two texts; any other text is 0.
@@ -119,7 +127,7 @@ float parseSwitch (const juce::String& text, float valueOfOn, float valueOfOff)
 
 float parseUnlimited (ValueTextKind kind, const juce::String& text)
 {
-    const auto x = text.getFloatValue();
+    const auto x = numberAtStart (text);
 
     switch (kind)
     {

@@ -39,6 +39,17 @@ inline constexpr TypedText typedTexts[] = {
     // A number without its unit, as typed into the editor's value box.
     { ParameterIndex::ensembleDepth, "29", "29%" },
     { ParameterIndex::slapbackDelay, " 99 ", "99ms" },
+    // Numbers JUCE's reader would overflow on (an exponent of more than nine digits) or that
+    // are longer than any value text hold no number.
+    { ParameterIndex::masterMix, "1e9999999999", "0%" },
+    { ParameterIndex::slapbackDelay, "-1E-99999999999ms", "30ms" },
+    { ParameterIndex::vibeDepth, "\xc2\xb1" "1e+0000012345678901cents", "\xc2\xb1" "0cents" },
+    { ParameterIndex::ambienceDamping, "5e1234567890kHz", "500Hz" },
+    { ParameterIndex::masterGain, "-1e9999999999dB", "0.0dB" },
+    { ParameterIndex::slapbackLevel, "5000000000000000000000000000000000000000000%", "0%" },
+    { ParameterIndex::ensembleAmount, "0.00000000000000000000000000000000000000009", "0%" },
+    { ParameterIndex::ensembleSpread, "99.999999999999999999999999999999999%", "100%" },
+    { ParameterIndex::contourLow, "1e9999dB", "12.0dB" },
 };
 
 /** 0 to 1 in steps of 1/4000 (the randomizer's whole hundredths among them), each with the
