@@ -4,6 +4,7 @@
 #include "editor/OstravelPluginWindow.h"
 #include "engine/OstravelProcessor.h"
 #include "engine/ParameterText.h"
+#include "framework/processor/ParameterGesture.h"
 
 #include <cmath>
 
@@ -56,11 +57,6 @@ Module::Module (OstravelProcessor& processorToUse, OstravelPluginWindow& windowT
 {
     disabledShade.setBufferedToImage (true);
     startTimer (refreshMilliseconds);
-}
-
-void Module::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xffcbced4));
 }
 
 //==============================================================================
@@ -121,24 +117,14 @@ void Module::decorateControls()
 
 void Module::applyLockLists()
 {
-    const auto namedIn = [] (const juce::StringArray& names, juce::AudioProcessorParameter* parameter)
-    {
-        return parameter != nullptr && names.contains (parameter->getName (50));
-    };
+    const auto parameterLocks = processor.getParameterLockNames();
+    const auto randomLocks = processor.getRandomLockNames();
 
     for (auto* knob : knobs)
-    {
-        if (namedIn (processor.getParameterLockNames(), knob->parameter))
-            knob->lock();
-
-        if (namedIn (processor.getRandomLockNames(), knob->parameter) && knob->randomLockEnabled)
-            knob->randomLocked = true;
-    }
+        knob->takeLockLists (parameterLocks, randomLocks, false);
 
     for (auto* button : switches)
-        if (namedIn (processor.getParameterLockNames(), button->parameter)
-            || namedIn (processor.getRandomLockNames(), button->parameter))
-            button->lock();
+        button->takeLockLists (parameterLocks, randomLocks, false);
 }
 
 void Module::createLabels (const PanelRow& row)
@@ -190,12 +176,7 @@ void Module::addChoiceLabels (juce::Rectangle<int> knobBounds, int parameterInde
         auto* label = rangeLabels.add (std::make_unique<TorselLabel> (choice.text));
         const auto x = (choice.fromRight ? knobBounds.getRight() : knobBounds.getX()) + choice.dx;
         label->setBounds (x, knobBounds.getBottom() + choice.dy, 40, 20);
-        label->onClick = [parameter, value = choice.value]
-        {
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (value);
-            parameter->endChangeGesture();
-        };
+        label->onClick = [parameter, value = choice.value] { torsel::setAsGesture (*parameter, value); };
     }
 }
 

@@ -1,6 +1,7 @@
 #include "TorselKnob.h"
 
 #include "TorselKnobDisplays.h"
+#include "framework/processor/ParameterGesture.h"
 
 namespace torsel
 {
@@ -220,6 +221,32 @@ void TorselKnob::updateFromParameter()
         setValue (value, juce::dontSendNotification);
         showValueInLabel();
     }
+}
+
+void TorselKnob::setValueAsGesture (double newValue)
+{
+    setValue (newValue, juce::dontSendNotification);
+
+    if (parameter != nullptr)
+        setAsGesture (*parameter, (float) getValue());
+
+    showValueInLabel();
+}
+
+void TorselKnob::takeLockLists (const juce::StringArray& parameterLocks, const juce::StringArray& randomLocks, bool unlockUnnamed)
+{
+    if (parameter == nullptr)
+        return;
+
+    const auto name = parameter->getName (50);
+
+    if (parameterLocks.contains (name))
+        lock();
+    else if (unlockUnnamed)
+        unlock();
+
+    if (randomLockEnabled && randomLocks.contains (name))
+        randomLocked = true;
 }
 
 void TorselKnob::buildMenu()

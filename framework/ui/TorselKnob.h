@@ -48,6 +48,17 @@ public:
         value label; a value already shown is left alone, so nothing repaints at rest. */
     void updateFromParameter();
 
+    /** Moves the knob to newValue (on its interval) and hands that value to its parameter at
+        once, as one gesture of its own, without calling the slider's listeners. A value set
+        with a slider notification would reach the parameter only later, after a timer that
+        follows the parameter may already have moved the knob back. */
+    void setValueAsGesture (double newValue);
+
+    /** Takes the knob's lock flags from a processor's lock lists: named in parameterLocks it is
+        locked, named in randomLocks it is random-locked. A knob the lists do not name keeps its
+        flags, or with unlockUnnamed is unlocked. */
+    void takeLockLists (const juce::StringArray& parameterLocks, const juce::StringArray& randomLocks, bool unlockUnnamed);
+
     /** Puts the padlock badge over the knob's top-left corner in its parent, always on top. */
     void placeLockIcon();
 
