@@ -1,11 +1,10 @@
 #include "UntrustedXml.h"
 
+#include "BoundedNumber.h"
 #include "RegularFileText.h"
 #include "UntrustedText.h"
 
 #include <expat.h>
-
-#include <cstring>
 
 #include <string>
 #include <vector>
@@ -196,22 +195,10 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXmlChunk (const void* data, size
 
 double readBoundedDoubleAttribute (const juce::XmlElement& element, const juce::String& name, double defaultValue)
 {
-    const auto* text = element.getStringAttribute (name, {}).toRawUTF8();
-
-    if (! element.hasAttribute (name) || std::strlen (text) > 40)
+    if (! element.hasAttribute (name))
         return defaultValue;
 
-    // JUCE gathers the exponent's digits in an int; past nine of them it overflows.
-    if (const auto* e = std::strpbrk (text, "eE"))
-    {
-        const auto* digits = e + 1 + std::strspn (e + 1, "+-");
-        digits += std::strspn (digits, "0");
-
-        if (std::strspn (digits, "0123456789") > 4)
-            return defaultValue;
-    }
-
-    return element.getDoubleAttribute (name, defaultValue);
+    return readBoundedNumber (element.getStringAttribute (name)).value_or (defaultValue);
 }
 
 int readBoundedIntAttribute (const juce::XmlElement& element, const juce::String& name, int defaultValue)
