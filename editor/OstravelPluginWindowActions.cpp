@@ -2,6 +2,7 @@
 
 #include "engine/OstravelProcessor.h"
 #include "framework/io/ExternalOpen.h"
+#include "framework/io/UserFolders.h"
 
 #include <cmath>
 #include <utility>
@@ -132,7 +133,7 @@ void OstravelPluginWindow::deletePresetAfterConfirmation (int result, const juce
         const juce::File preset (presetPath);
 
         if (isPresetInPresetsFolder (preset))
-            preset.moveToTrash();
+            torsel::moveToTrash (preset);
     }
 
     presetBox.rebuildMenu (true);

@@ -3,6 +3,7 @@
 #include "ControlStyle.h"
 #include "editor/OstravelPluginWindow.h"
 #include "engine/OstravelProcessor.h"
+#include "engine/ParameterText.h"
 #include "framework/processor/ParameterGesture.h"
 
 #include <cmath>
@@ -56,11 +57,6 @@ Module::Module (OstravelProcessor& processorToUse, OstravelPluginWindow& windowT
 {
     disabledShade.setBufferedToImage (true);
     startTimer (refreshMilliseconds);
-}
-
-void Module::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xffcbced4));
 }
 
 //==============================================================================
@@ -156,8 +152,11 @@ void Module::createLabels (const PanelRow& row)
             continue;
         }
 
-        add (rangeLabels, juce::CharPointer_UTF8 (spec.minimum), { k.getX() - 12, k.getBottom() - 9, 40, 20 });
-        add (rangeLabels, juce::CharPointer_UTF8 (spec.maximum), { k.getRight() - 25, k.getBottom() - 9, 40, 20 });
+        const auto kind = parameterTable[(size_t) spec.parameterIndex].kind;
+        const auto minimum = spec.minimumSpelling != nullptr ? juce::String (spec.minimumSpelling)
+                                                             : ParameterText::rangeLabel (kind, 0.0f);
+        add (rangeLabels, minimum, { k.getX() - 12, k.getBottom() - 9, 40, 20 });
+        add (rangeLabels, ParameterText::rangeLabel (kind, 1.0f), { k.getRight() - 25, k.getBottom() - 9, 40, 20 });
     }
 
     const auto b = onSwitch.getBounds();

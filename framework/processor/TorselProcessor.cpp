@@ -2,6 +2,8 @@
 
 #include "StereoBufferHelpers.h"
 
+#include <cstring>
+
 namespace torsel
 {
 TorselProcessor::TorselProcessor() = default;
@@ -14,6 +16,20 @@ bool TorselProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     const auto ins = layouts.getMainInputChannels();
     const auto outs = layouts.getMainOutputChannels();
     return (ins == 1 && outs == 1) || (ins == 1 && outs == 2) || (ins == 2 && outs == 2);
+}
+
+int32_t TorselProcessor::queryIAudioProcessor (const Steinberg::TUID iid, void** obj)
+{
+    constexpr int32_t found = 0, notFound = -1; // VST3's kResultOk, and JUCE's own "no such interface"
+
+    if (std::memcmp (iid, processorInterfaceId, sizeof processorInterfaceId) != 0)
+    {
+        *obj = nullptr;
+        return notFound;
+    }
+
+    *obj = static_cast<juce::AudioProcessor*> (this);
+    return found;
 }
 
 const juce::String TorselProcessor::getName() const

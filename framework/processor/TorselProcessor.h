@@ -10,10 +10,19 @@ namespace torsel
 {
 /** The framework's processor base: the fixed answers every product shares, the click-free
     bypass cross-fade, and the state the editor shares with the processor. */
-class TorselProcessor : public virtual juce::AudioProcessor
+class TorselProcessor : public virtual juce::AudioProcessor, public juce::VST3ClientExtensions
 {
 public:
     TorselProcessor();
+
+    /** The interface id under which JUCE's VST3 component hands out this processor (as a
+        juce::AudioProcessor*, not a counted interface): a front over the component runs the
+        audio with it (see queryIAudioProcessor). */
+    static constexpr char processorInterfaceId[16] = { 'T', 'o', 'r', 's', 'e', 'l', 'P', 'r', 'o', 'c', 'e', 's', 's', 'o', 'r', '!' };
+
+    /** JUCE's VST3 component asks this for every interface id it is asked for; the processor
+        answers processorInterfaceId only. */
+    int32_t queryIAudioProcessor (const Steinberg::TUID iid, void** obj) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     const juce::String getName() const override;

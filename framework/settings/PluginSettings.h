@@ -9,7 +9,7 @@ namespace torsel
 /** The data folder path for a maker, before links are resolved and nothing created:
     XDG_DATA_HOME/maker, else HOME/.local/share/maker, else the password database's home
     folder/.local/share/maker. A variable counts when it is not blank and holds an absolute
-    path; an empty result means no home folder is known. */
+    path in well-formed UTF-8; an empty result means no home folder is known. */
 juce::String dataFolderPath (const juce::String& makerName);
 
 /** The settings store and folder finder: the user's data folder, the folders inside it, and

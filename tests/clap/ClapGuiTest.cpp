@@ -5,6 +5,7 @@
 #include "X11ParentWindow.h"
 #include "tests/support/ImageTestHelpers.h"
 #include "tests/support/RandomizerChecks.h"
+#include "tests/support/XErrorLog.h"
 #include "plugin/clap/ClapPosixFdSupport.h"
 
 #include <clap/ext/gui.h>
@@ -15,6 +16,7 @@
 
 using namespace clap_test;
 using testsupport::samePixels;
+using testsupport::XErrorLog;
 
 namespace
 {
@@ -93,7 +95,8 @@ void drag (ClapInstance& instance, juce::Point<int> from, juce::Point<int> to)
 }
 
 /** A host's open editor: created, scaled, embedded in the host's window and shown, the way a
-    host goes through clap.gui; hidden and destroyed at the end. */
+    host goes through clap.gui; hidden and destroyed at the end, when no X error may have been
+    raised meanwhile. */
 class OpenEditor
 {
 public:
@@ -130,6 +133,9 @@ public:
             gui.hide (instance.get());
             gui.destroy (instance.get());
         }
+
+        parent.reset(); // its connection hears the last of its errors as it closes
+        EXPECT_TRUE (xErrors.isClean());
     }
 
     bool isOpen() const noexcept { return created; }
@@ -176,6 +182,7 @@ public:
     const clap_plugin_gui_t& extension() const noexcept { return gui; }
 
 private:
+    XErrorLog xErrors;
     ClapInstance& instance;
     const clap_plugin_gui_t& gui;
     std::optional<X11ParentWindow> parent;
@@ -404,6 +411,7 @@ TEST (ClapGui, DestroyingThePluginWithItsEditorOpenIsSafe)
     ASSERT_TRUE (ostravel.activate (48000.0, 1, 256));
 
     const auto& gui = *ostravel.extension<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    const XErrorLog xErrors;
     X11ParentWindow parent (900, 445);
     ASSERT_TRUE (gui.create (ostravel.get(), CLAP_WINDOW_API_X11, false));
     const auto window = x11Window (parent.getId());
@@ -419,6 +427,8 @@ TEST (ClapGui, DestroyingThePluginWithItsEditorOpenIsSafe)
     EXPECT_EQ (parent.countChildren(), 0) << "the editor's window went with the plug-in";
     EXPECT_TRUE (ostravel.record().watchedFds.empty()) << "descriptors left with the host";
     EXPECT_TRUE (ostravel.record().liveTimers.empty()) << "timers left with the host";
+    parent.sync();
+    EXPECT_TRUE (xErrors.isClean());
 }
 
 /** Hosts that run only one of the two event sources still get a live editor. */

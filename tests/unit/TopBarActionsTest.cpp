@@ -80,6 +80,13 @@ protected:
         processor = std::make_unique<OstravelProcessor>();
         editor.reset (processor->createEditor());
         window = static_cast<OstravelEditor&> (*editor).getWindow();
+        waitForPresetList();
+    }
+
+    /** The preset box reads the folder in the background; this waits for its list. */
+    void waitForPresetList()
+    {
+        ASSERT_TRUE (pumpUntil ([this] { return ! win().presetBox.isReadingFolder(); }, 10000));
     }
 
     OstravelPluginWindow& win() { return *window; }
@@ -99,6 +106,7 @@ protected:
     void choosePreset (const juce::File& file)
     {
         win().presetBox.setPreset (file.getFullPathName(), false, true);
+        waitForPresetList();
         ASSERT_EQ (win().presetBox.getCurrentPresetPath(), file.getFullPathName());
     }
 
@@ -491,6 +499,7 @@ TEST_F (TopBarActions, SavingWritesThePresetAndMakesItCurrent)
         const auto file = presetsFolder().getChildFile (c.relativePath);
 
         win().savePresetTo (file);
+        waitForPresetList();
 
         ASSERT_TRUE (file.existsAsFile());
         const auto saved = juce::XmlDocument::parse (file);

@@ -439,6 +439,7 @@ TEST_F (WindowSync, APresetChosenInTheBoxLoadsAroundTheLockedGainAndShowsAtOnce)
     ASSERT_TRUE (lockTextBecomes ("Master Gain|Master Bypass"));
 
     window.presetBox.rebuildMenu (false);
+    ASSERT_TRUE (pumpUntil ([&] { return ! window.presetBox.isReadingFolder(); }, 10000));
     window.presetBox.selectNext(); // the one preset listed; the box tells the window later
     ASSERT_EQ (window.presetBox.getCurrentPresetPath(), presetFile.getFullPathName());
     window.changeListenerCallback (&window.presetBox);
