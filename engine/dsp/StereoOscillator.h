@@ -14,6 +14,7 @@ struct StereoOscillator
     double sine = 0.0;
     double cosine = 1.0;
     double radiansPerSamplePerHz = 0.0;
+    bool settled = true; // no ramp moves: the setters clear it, a block that sees them arrived sets it
 
     /** Runs at rateHz with both channels at phaseDegrees, for sampleRate (Hz). */
     void prepare (double sampleRate, double rateHz, double phaseDegrees) noexcept
@@ -26,6 +27,7 @@ struct StereoOscillator
         cosCoefL = cosCoefR = LinearRamp::at (std::sin (phase), sampleRate);
         sine = 0.0;
         cosine = 1.0;
+        settled = true;
     }
 
     /** Snaps every ramp and restarts at phase 0. */
@@ -36,12 +38,14 @@ struct StereoOscillator
 
         sine = 0.0;
         cosine = 1.0;
+        settled = true;
     }
 
     /** Ramps the rate to rateHz. */
     void setRate (double rateHz) noexcept
     {
         phaseIncrement.setTarget (radiansPerSamplePerHz * rateHz, dsp::moduleRampSeconds);
+        settled = false;
     }
 
     /** Ramps the right channel to run the given degrees ahead of phase 0. */
@@ -50,6 +54,7 @@ struct StereoOscillator
         const auto phase = dsp::degreesToRadians (degrees);
         sinCoefR.setTarget (std::cos (phase), dsp::moduleRampSeconds);
         cosCoefR.setTarget (std::sin (phase), dsp::moduleRampSeconds);
+        settled = false;
     }
 
     /** Calls visit (i, value) for each of the next 16 samples with both channels' sines (-1
@@ -98,7 +103,7 @@ struct StereoOscillator
         bool resting = true;
 
         for (std::size_t k = 0; k < 4 * G; ++k)
-            resting = resting && oscillators[k]->isResting();
+            resting &= oscillators[k]->isResting();
 
         if (! resting)
         {
@@ -155,8 +160,11 @@ struct StereoOscillator
         storeStates<4 * G> (oscillators, s, c);
     }
 
-    /** True while neither the rate nor the phase offsets move. */
-    bool isResting() const noexcept { return ! phaseIncrement.isMoving() && offsetsAtRest(); }
+    /** True while neither the rate nor the phase offsets move, as far as the block path knows:
+        a ramp counts as moving from its setter until a block sees it arrive. One flag costs
+        less than checking five ramps every block, and the paths for moving ramps compute what
+        the resting ones do when nothing moves. */
+    bool isResting() const noexcept { return settled; }
 
     /** True while neither channel's phase offset moves. */
     bool offsetsAtRest() const noexcept
@@ -245,6 +253,9 @@ private:
 
         if constexpr (N % 2 == 1)
             mixPair<false> (*oscillators[N - 1], *oscillators[N - 1], sines[N / 2], cosines[N / 2], rows[N - 1], nullptr);
+
+        for (std::size_t k = 0; k < N; ++k)
+            oscillators[k]->settled = ! oscillators[k]->phaseIncrement.isMoving() && oscillators[k]->offsetsAtRest();
     }
 
     // Oscillator k from lane k % width of group k / width.
