@@ -1,17 +1,29 @@
-# A console program that loads the built VST3 module through JUCE's own VST3 hosting: the
-# host tests and the host benchmark. OSTRAVEL_VST3_PATH names the module bundle.
-function(ostravel_add_vst3_host_app target product_name)
-    juce_add_console_app(${target} PRODUCT_NAME "${product_name}")
-    target_compile_definitions(${target} PRIVATE
-        JUCE_PLUGINHOST_VST3=1
-        JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=0
-        JUCE_USE_FLAC=0
-        JUCE_USE_OGGVORBIS=0
-        JUCE_DISPLAY_SPLASH_SCREEN=0
-        OSTRAVEL_VST3_PATH="${OSTRAVEL_VST3_BUNDLE}")
-    target_link_libraries(${target} PRIVATE
-        juce::juce_audio_processors
-        juce::juce_recommended_config_flags)
+# JUCE's own VST3 hosting, compiled once for the console programs that load the built VST3
+# module (the host tests and the host benchmark). It waits for nothing, so it compiles beside the
+# plug-in instead of after it.
+add_library(ostravel_vst3_hosting STATIC)
+target_link_libraries(ostravel_vst3_hosting
+    PRIVATE juce::juce_audio_processors
+    PUBLIC juce::juce_recommended_config_flags)
+target_compile_definitions(ostravel_vst3_hosting PUBLIC
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0)
+# JUCE keeps a module's include folders and definitions private to the library it is built in.
+target_include_directories(ostravel_vst3_hosting INTERFACE
+    $<TARGET_PROPERTY:ostravel_vst3_hosting,INCLUDE_DIRECTORIES>)
+target_compile_definitions(ostravel_vst3_hosting INTERFACE
+    $<TARGET_PROPERTY:ostravel_vst3_hosting,COMPILE_DEFINITIONS>)
+
+# A console program that loads the built VST3 module through that hosting;
+# OSTRAVEL_VST3_PATH names the module bundle.
+function(ostravel_add_vst3_host_app target)
+    add_executable(${target} ${ARGN})
+    target_compile_definitions(${target} PRIVATE OSTRAVEL_VST3_PATH="${OSTRAVEL_VST3_BUNDLE}")
+    target_link_libraries(${target} PRIVATE ostravel_vst3_hosting)
     add_dependencies(${target} ostravel_VST3)
 endfunction()

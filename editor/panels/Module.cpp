@@ -72,6 +72,7 @@ void Module::buildFrom (const PanelRow& row)
     knobs.clear();
     switches.clear();
     const std::array<torsel::TorselKnob*, 3> knobControls { &firstKnob, &secondKnob, &thirdKnob };
+    const auto knobStyle = ControlStyle::panelKnobStyle (*this);
 
     for (int i = 0; i < row.numKnobs; ++i)
     {
@@ -80,7 +81,7 @@ void Module::buildFrom (const PanelRow& row)
         knobs.add (&knob);
         addAndMakeVisible (knob);
         knob.init (processor.parameters[(size_t) spec.parameterIndex], images.*spec.filmstrip, spec.frames,
-                   knobX, knobY[(size_t) i], juce::Slider::RotaryHorizontalVerticalDrag);
+                   knobX, knobY[(size_t) i], juce::Slider::RotaryHorizontalVerticalDrag, knobStyle);
 
         // Three resting places: frames 0, 1 and 2 of its filmstrip.
         if (spec.labels == KnobLabels::choices)
@@ -100,11 +101,7 @@ void Module::buildFrom (const PanelRow& row)
 void Module::decorateControls()
 {
     for (auto* knob : knobs)
-    {
-        ControlStyle::decorateKnob (*knob, *this, *this, *this);
-        knob->valueBoxWidth = 66;
-        knob->popupOffsetY = 2.0f;
-    }
+        ControlStyle::connectKnob (*knob, *this, *this);
 
     for (auto* button : switches)
     {

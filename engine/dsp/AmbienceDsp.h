@@ -57,9 +57,6 @@ struct AmbienceDsp
     /** Ramps the damping low-pass to the coefficient t = tan(pi * f / sampleRate). */
     void setDamping (double t) noexcept;
 
-    /** The last filtered output of line k. */
-    double lineOutput (std::size_t k) const noexcept { return lineOutputs.pairs[k / 2][k % 2]; }
-
     /** Processes 16 stereo frames in place. */
     inline void processBlock (DoublePair* frames) noexcept
     {

@@ -25,9 +25,6 @@ public:
     PluginSettings (const juce::String& productName, const juce::String& makerName);
     ~PluginSettings();
 
-    const juce::String& getProductName() const noexcept { return productName; }
-    const juce::String& getMakerName() const noexcept { return makerName; }
-
     // Each folder is created when missing, and a symbolic link stands for its target.
     juce::File getDataFolder() const;
     juce::File getPresetsFolder() const;
