@@ -2,7 +2,7 @@
 # module (the host tests and the host benchmark). It waits for nothing, so it compiles beside the
 # plug-in instead of after it.
 add_library(ostravel_vst3_hosting STATIC)
-# The image libraries are what JUCE links into each of its own targets for its image formats.
+# JUCE links the system's PNG and JPEG libraries only into the targets its own functions make.
 target_link_libraries(ostravel_vst3_hosting
     PRIVATE juce::juce_audio_processors juce::pkgconfig_JUCE_IMG_LINUX_DEPS
     PUBLIC juce::juce_recommended_config_flags)

@@ -9,6 +9,7 @@
 #include "framework/settings/PluginSettings.h"
 #include "framework/ui/ComboboxSubmenu.h"
 #include "framework/ui/LoadingOverlay.h"
+#include "framework/ui/SaveFileChooser.h"
 #include "framework/ui/TorselButton.h"
 #include "framework/ui/TorselKnob.h"
 #include "framework/ui/TorselTopBox.h"
@@ -183,7 +184,7 @@ public:
     torsel::PluginSettings settings;
     OstravelProcessor& processor;
     OstravelEditor& editor;
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<torsel::SaveFileChooser> fileChooser;
     juce::OpenGLContext openGLContext;
 
 private:
