@@ -2,8 +2,10 @@
 # module (the host tests and the host benchmark). It waits for nothing, so it compiles beside the
 # plug-in instead of after it.
 add_library(ostravel_vst3_hosting STATIC)
+# JUCE reads images through the system's libpng and libjpeg on Linux; its own targets link them
+# for JUCE's executables and plug-ins, a plain library has to name them.
 target_link_libraries(ostravel_vst3_hosting
-    PRIVATE juce::juce_audio_processors
+    PRIVATE juce::juce_audio_processors juce::pkgconfig_JUCE_IMG_LINUX_DEPS
     PUBLIC juce::juce_recommended_config_flags)
 target_compile_definitions(ostravel_vst3_hosting PUBLIC
     JUCE_STANDALONE_APPLICATION=1
