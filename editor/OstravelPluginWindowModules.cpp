@@ -65,7 +65,7 @@ void OstravelPluginWindow::initModulesAndMaster()
 
 void OstravelPluginWindow::initMasterColumn()
 {
-    const auto& filmstrip = processor.sharedData->knobBlack;
+    const auto& filmstrip = processor.getSharedData()->knobBlack;
     const auto sliderStyle = juce::Slider::RotaryHorizontalVerticalDrag;
     auto knobStyle = ControlStyle::knobStyle (*this);
 
@@ -75,17 +75,17 @@ void OstravelPluginWindow::initMasterColumn()
 
     knobs.addIfNotAlreadyThere (&gainKnob);
     addAndMakeVisible (gainKnob);
-    gainKnob.init (processor.parameters[ParameterIndex::masterGain], filmstrip, framesPerKnob, 779, 69,
+    gainKnob.init (processor.getFloatParameter (ParameterIndex::masterGain), filmstrip, framesPerKnob, 779, 69,
                    sliderStyle, knobStyle);
 
     knobs.addIfNotAlreadyThere (&mixKnob);
     addAndMakeVisible (mixKnob);
-    mixKnob.init (processor.parameters[ParameterIndex::masterMix], filmstrip, framesPerKnob,
+    mixKnob.init (processor.getFloatParameter (ParameterIndex::masterMix), filmstrip, framesPerKnob,
                   gainKnob.getX(), gainKnob.getY() + 105, sliderStyle, knobStyle);
 
     addAndMakeVisible (correlationBar);
     correlationBar.setBounds (mixKnob.getX() - 19, mixKnob.getY() + 100, 100, 30);
-    correlationBar.setVisible (processor.stereoCorrelationEnabled);
+    correlationBar.setVisible (processor.isStereoCorrelationEnabled());
 
     for (auto* knob : knobs)
         ControlStyle::connectKnob (*knob, *this, *this);
@@ -132,7 +132,7 @@ void OstravelPluginWindow::createMasterLabels()
 
     ControlStyle::styleLabelLists (*this, titleLabels, nameLabels, switchLabels, rangeLabels);
 
-    correlationLabel->setVisible (processor.stereoCorrelationEnabled);
+    correlationLabel->setVisible (processor.isStereoCorrelationEnabled());
 }
 
 void OstravelPluginWindow::placePanelsInProcessorOrder()

@@ -14,7 +14,7 @@ protected:
                 knob->currentModifiers = modifiers.source();
     }
 
-    juce::AudioProcessorParameter& parameter (int index) { return *processor.parameters[(size_t) index]; }
+    juce::AudioProcessorParameter& parameter (int index) { return *processor.getFloatParameter (index); }
 
     /** The panel knob bound to the parameter. */
     torsel::TorselKnob& knobFor (int parameterIndex)
