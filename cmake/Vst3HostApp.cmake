@@ -2,8 +2,7 @@
 # module (the host tests and the host benchmark). It waits for nothing, so it compiles beside the
 # plug-in instead of after it.
 add_library(ostravel_vst3_hosting STATIC)
-# JUCE reads images through the system's libpng and libjpeg on Linux; its own targets link them
-# for JUCE's executables and plug-ins, a plain library has to name them.
+# The image libraries are what JUCE links into each of its own targets for its image formats.
 target_link_libraries(ostravel_vst3_hosting
     PRIVATE juce::juce_audio_processors juce::pkgconfig_JUCE_IMG_LINUX_DEPS
     PUBLIC juce::juce_recommended_config_flags)
