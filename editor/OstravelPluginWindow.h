@@ -24,6 +24,7 @@
 
 class OstravelEditor;
 class OstravelProcessor;
+class Preferences;
 
 /** The editor's content: always 900 x 445 logical pixels (the editor scales it). It owns every
     widget: the top bar, the six module panels, the master column and the overlays.
@@ -227,11 +228,9 @@ private:
                                  const std::function<void (torsel::TorselButton&)>& onButton);
 
     // The options menu.
-    juce::PopupMenu tintMenu (float current, void (*setTint) (OstravelProcessor&, float));
+    juce::PopupMenu tintMenu (float current, void (Preferences::*setTint) (float) noexcept);
     void setCorrelationShown (bool shouldBeShown);
-    void toggleLeftHandedMouse();
     void applyLeftHandedMouse();
-    void toggleAcceleration();
     void applyAcceleration();
 
     juce::SharedResourcePointer<GraphicsUpdateQueue> graphicsUpdates;

@@ -203,7 +203,7 @@ void OstravelPluginWindow::showNotifications()
     }
 
     // One copy: the list may change on the notification thread meanwhile.
-    const auto notices = processor.notifications.getNotifications();
+    const auto notices = processor.getNotifications().getNotifications();
 
     for (const auto& notice : notices)
         notificationWindow.addEntry (notice.title, notice.message, notice.link, notice.type);
@@ -216,7 +216,7 @@ void OstravelPluginWindow::showNotifications()
     notificationBadge.setSize (11, 16);
     notificationBadge.count = 0;
     notificationBadge.repaint();
-    processor.notifications.clearNewNotifications();
+    processor.getNotifications().clearNewNotifications();
 }
 
 void OstravelPluginWindow::showOptionsMenu()

@@ -198,7 +198,7 @@ TEST_F (TopBarActions, RandomizerDrawsWholeHundredthsAndLeavesLockedControlsAndT
 
     switches[1]->locked = true;
     const auto lockedSwitchState = switches[1]->getToggleState();
-    auto* bypass = processor->parameters[ParameterIndex::masterBypass];
+    auto* bypass = processor->getFloatParameter (ParameterIndex::masterBypass);
     const auto bypassValue = bypass->getValue();
     const auto bypassToggle = win().bypassButton.getToggleState();
 
@@ -573,7 +573,7 @@ TEST_F (TopBarActions, TheNameBoxAsksBeforeReplacingAndItsCancelButtonsChangeNot
 TEST_F (TopBarActions, SavingWritesThePresetAndMakesItCurrent)
 {
     openEditor();
-    processor->parameters[ParameterIndex::masterMix]->setValueNotifyingHost (0.25f);
+    processor->getFloatParameter (ParameterIndex::masterMix)->setValueNotifyingHost (0.25f);
 
     struct Case { const char* name; juce::String relativePath; bool listed; };
     const Case cases[] = {
@@ -743,7 +743,7 @@ TEST_F (TopBarActions, NotificationsButtonListsTheNoticesAndClearsTheBadge)
 {
     writeFreshNewsCache();
     openEditor();
-    ASSERT_EQ (processor->notifications.getNumNotifications(), 1);
+    ASSERT_EQ (processor->getNotifications().getNumNotifications(), 1);
     ASSERT_EQ (win().notificationBadge.count, 1);
 
     win().notificationsButton.onClick();
@@ -754,7 +754,7 @@ TEST_F (TopBarActions, NotificationsButtonListsTheNoticesAndClearsTheBadge)
     EXPECT_TRUE (pumpUntil ([&] { return win().notificationWindow.isVisible(); }, 2000));
     EXPECT_EQ (win().notificationBadge.count, 0);
     EXPECT_EQ (win().notificationBadge.getBounds(), juce::Rectangle<int> (817, 10, 11, 16));
-    EXPECT_EQ (processor->notifications.getNumNewNotifications(), 0);
+    EXPECT_EQ (processor->getNotifications().getNumNewNotifications(), 0);
 
     // Opened again: the rows are replaced, not added.
     win().notificationsButton.onClick();
@@ -786,7 +786,7 @@ TEST_F (TopBarActions, NotificationsButtonShowsAPlaceholderWithoutNoticesOrWithT
             writeFreshNewsCache();
 
         openEditor();
-        const auto newBefore = processor->notifications.getNumNewNotifications();
+        const auto newBefore = processor->getNotifications().getNumNewNotifications();
         win().notificationBadge.count = 1; // as the top bar would show a counted notice
         writeMakerSetting (torsel::PluginNotifications::feedSwitchKey, c.feedOn ? 1 : 0);
 
@@ -797,7 +797,7 @@ TEST_F (TopBarActions, NotificationsButtonShowsAPlaceholderWithoutNoticesOrWithT
         EXPECT_FALSE (rows.getEntry (0)->hasLink());
         EXPECT_TRUE (pumpUntil ([&] { return win().notificationWindow.isVisible(); }, 2000));
         EXPECT_EQ (win().notificationBadge.count, c.badgeAfter);
-        EXPECT_EQ (processor->notifications.getNumNewNotifications(), c.feedOn ? 0 : newBefore);
+        EXPECT_EQ (processor->getNotifications().getNumNewNotifications(), c.feedOn ? 0 : newBefore);
 
         editor.reset();
         processor.reset();

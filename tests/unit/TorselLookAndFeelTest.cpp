@@ -435,7 +435,7 @@ TEST_F (LookAndFeelTest, FixedMetrics)
 TEST (LookAndFeelOwnership, EveryProcessorOwnsOne)
 {
     OstravelProcessor first, second;
-    ASSERT_NE (first.lookAndFeel, nullptr);
-    ASSERT_NE (second.lookAndFeel, nullptr);
-    EXPECT_NE (first.lookAndFeel.get(), second.lookAndFeel.get());
+    ASSERT_NE (first.getLookAndFeel(), nullptr);
+    ASSERT_NE (second.getLookAndFeel(), nullptr);
+    EXPECT_NE (first.getLookAndFeel(), second.getLookAndFeel());
 }
