@@ -10,7 +10,7 @@ void runWithModules (benchmark::State& state, std::initializer_list<int> enabled
     process_bench::setModulesOn (processor, false);
 
     for (const auto index : enabledBypassIndices)
-        processor.parameters[(size_t) index]->setValueNotifyingHost (1.0f);
+        processor.getFloatParameter (index)->setValueNotifyingHost (1.0f);
 
     process_bench::run (state, processor);
 }

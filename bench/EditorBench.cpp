@@ -15,7 +15,7 @@ void openAndPaintEditor (benchmark::State& state)
 
     for (auto _ : state)
     {
-        processor.windowScale = scale;
+        processor.getPreferences().setWindowScale (scale);
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         auto frame = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         benchmark::DoNotOptimize (frame.getPixelAt (0, 0));

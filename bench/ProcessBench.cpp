@@ -6,8 +6,8 @@ void masterSectionOnly (benchmark::State& state)
 {
     OstravelProcessor processor;
     process_bench::setModulesOn (processor, false);
-    processor.softClipEnabled = true;
-    processor.stereoCorrelationEnabled = true;
+    processor.setSoftClipEnabled (true);
+    processor.setStereoCorrelationEnabled (true);
     process_bench::run (state, processor);
 }
 

@@ -27,7 +27,7 @@ inline void setModulesOn (OstravelProcessor& processor, bool on)
 {
     for (auto index : { ParameterIndex::contourBypass, ParameterIndex::vibeBypass, ParameterIndex::slapbackBypass,
                         ParameterIndex::ambienceBypass, ParameterIndex::ensembleBypass, ParameterIndex::stereoBypass })
-        processor.parameters[(size_t) index]->setValueNotifyingHost (on ? 1.0f : 0.0f);
+        processor.getFloatParameter (index)->setValueNotifyingHost (on ? 1.0f : 0.0f);
 }
 
 /** Times processBlock on blocks of the given length and reports per_stereo_sample. */

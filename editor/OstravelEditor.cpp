@@ -7,12 +7,12 @@ OstravelEditor::OstravelEditor (OstravelProcessor& processorToUse)
     : juce::AudioProcessorEditor (processorToUse),
       processor (processorToUse)
 {
-    setLookAndFeel (processor.lookAndFeel.get());
+    setLookAndFeel (processor.getLookAndFeel());
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     getConstrainer()->setFixedAspectRatio ((double) baseWidth / (double) baseHeight);
 
-    const auto scale = processor.windowScale;
+    const auto scale = processor.getPreferences().getWindowScale();
     setSize ((int) (baseWidth * scale), (int) (baseHeight * scale));
     setOpaque (true);
 
@@ -40,8 +40,10 @@ void OstravelEditor::resized()
     if (window == nullptr)
         return;
 
-    const auto scale = juce::jlimit (minimumScale, maximumScale, getWidth() / (double) baseWidth);
-    processor.windowScale = scale;
+    // The preferences keep the scale within its limits, whatever size the host gives.
+    auto& preferences = processor.getPreferences();
+    preferences.setWindowScale (getWidth() / (double) baseWidth);
+    const auto scale = preferences.getWindowScale();
     window->setTransform (juce::AffineTransform::scale ((float) scale));
     window->setTopLeftPosition (0, 0);
 
@@ -71,7 +73,7 @@ void OstravelEditor::timerCallback()
 {
     if (timerJob == TimerJob::resetSize)
     {
-        processor.windowScale = 1.0;
+        processor.getPreferences().setWindowScale (1.0);
         setSize (baseWidth, baseHeight);
         repaint();
         window->repaint();

@@ -30,8 +30,6 @@ public:
     static constexpr int minimumHeight = 222;
     static constexpr int maximumWidth = 1800;
     static constexpr int maximumHeight = 890;
-    static constexpr double minimumScale = 0.5;
-    static constexpr double maximumScale = 2.0;
     static constexpr int settingsWriteDelayMs = 1500;
     static constexpr int cornerResetDelayMs = 100;
     static constexpr juce::uint32 backgroundColour = 0xff2c2c2d;

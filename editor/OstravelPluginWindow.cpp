@@ -72,7 +72,7 @@ OstravelPluginWindow::OstravelPluginWindow (OstravelProcessor& processorToUse, O
     setOpaque (true);
 
     // The shared images are decoded by the first window that needs them.
-    processor.sharedData->ensureImagesLoaded();
+    processor.getSharedData()->ensureImagesLoaded();
     loadTopBarImages();
     initTopBar();
     initModulesAndMaster();
@@ -83,10 +83,10 @@ OstravelPluginWindow::OstravelPluginWindow (OstravelProcessor& processorToUse, O
     applyLeftHandedMouse();
     juce::MessageManager::callAsync (whileAlive ([] (OstravelPluginWindow& w) { w.applyAcceleration(); }));
 
-    moreMenu.setLookAndFeel (processor.lookAndFeel.get());
-    linksMenu.setLookAndFeel (processor.lookAndFeel.get());
+    moreMenu.setLookAndFeel (processor.getLookAndFeel());
+    linksMenu.setLookAndFeel (processor.getLookAndFeel());
 
-    startTimer (guiSyncTimer, processor.guiTimerInterval);
+    startTimer (guiSyncTimer, processor.getPreferences().getGuiTimerInterval());
 
     for (auto* overlay : std::initializer_list<juce::Component*> { &aboutWindow, &notificationWindow, &loadingOverlay })
     {
@@ -94,7 +94,7 @@ OstravelPluginWindow::OstravelPluginWindow (OstravelProcessor& processorToUse, O
         overlay->setBounds (getLocalBounds());
     }
 
-    setLookAndFeel (processor.lookAndFeel.get());
+    setLookAndFeel (processor.getLookAndFeel());
 }
 
 OstravelPluginWindow::~OstravelPluginWindow()
@@ -121,7 +121,7 @@ void OstravelPluginWindow::initTopBar()
     knobs.clear();
     buttons.clear();
 
-    backgroundImage.setImage (processor.sharedData->background);
+    backgroundImage.setImage (processor.getSharedData()->background);
     backgroundImage.setBounds (getLocalBounds());
     backgroundImage.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (backgroundImage);
@@ -158,7 +158,7 @@ void OstravelPluginWindow::initTopBar()
     presetBox.addChangeListener (this);
     presetBox.setPreset (processor.getCurrentPresetName(), false, false);
     presetBox.setTitle ("Preset Box");
-    presetBox.setChildLookAndFeel (processor.lookAndFeel.get());
+    presetBox.setChildLookAndFeel (processor.getLookAndFeel());
     addAndMakeVisible (presetBox);
 
     const auto x0 = presetBox.getRight() + 1;
@@ -176,7 +176,7 @@ void OstravelPluginWindow::initTopBar()
     const auto bellPosition = notificationsButton.getPosition();
     notificationBadge.setBounds (bellPosition.x + 12, bellPosition.y - 3, 10, 20);
     notificationBadge.setSize (11, 16);
-    notificationBadge.count = processor.notifications.getNumNewNotifications();
+    notificationBadge.count = processor.getNotifications().getNumNewNotifications();
     notificationBadge.repaint();
     addAndMakeVisible (notificationBadge);
     notificationWindow.setAnchor (bellPosition.x + 19, bellPosition.y + 3);
@@ -202,7 +202,7 @@ void OstravelPluginWindow::initBypassButton()
 {
     buttons.add (&bypassButton);
     addAndMakeVisible (bypassButton);
-    bypassButton.initWithParameter (processor.parameters[ParameterIndex::masterBypass],
+    bypassButton.initWithParameter (processor.getFloatParameter (ParameterIndex::masterBypass),
                                     normalImage (bypass), downImage (bypass), 865, 13);
     bypassButton.addListeners (this, nullptr);
 

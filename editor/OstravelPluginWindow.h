@@ -9,6 +9,7 @@
 #include "framework/settings/PluginSettings.h"
 #include "framework/ui/ComboboxSubmenu.h"
 #include "framework/ui/LoadingOverlay.h"
+#include "framework/ui/SaveFileChooser.h"
 #include "framework/ui/TorselButton.h"
 #include "framework/ui/TorselKnob.h"
 #include "framework/ui/TorselTopBox.h"
@@ -23,6 +24,7 @@
 
 class OstravelEditor;
 class OstravelProcessor;
+class Preferences;
 
 /** The editor's content: always 900 x 445 logical pixels (the editor scales it). It owns every
     widget: the top bar, the six module panels, the master column and the overlays.
@@ -183,7 +185,7 @@ public:
     torsel::PluginSettings settings;
     OstravelProcessor& processor;
     OstravelEditor& editor;
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<torsel::SaveFileChooser> fileChooser;
     juce::OpenGLContext openGLContext;
 
 private:
@@ -226,11 +228,9 @@ private:
                                  const std::function<void (torsel::TorselButton&)>& onButton);
 
     // The options menu.
-    juce::PopupMenu tintMenu (float current, void (*setTint) (OstravelProcessor&, float));
+    juce::PopupMenu tintMenu (float current, void (Preferences::*setTint) (float) noexcept);
     void setCorrelationShown (bool shouldBeShown);
-    void toggleLeftHandedMouse();
     void applyLeftHandedMouse();
-    void toggleAcceleration();
     void applyAcceleration();
 
     juce::SharedResourcePointer<GraphicsUpdateQueue> graphicsUpdates;

@@ -70,7 +70,8 @@ juce::File OstravelPluginWindow::getInitialPresetFile() const
     if (current.existsAsFile() && ! path.toLowerCase().contains (protectedPresetMarker))
         return current;
 
-    return userPresetsFolder().getChildFile (current.getFileName());
+    // The name as it stands: getChildFile would read "~Pad.oqp" as a file in the home folder.
+    return torsel::fileNamedInFolder (userPresetsFolder(), current.getFileName()).value_or (userPresetsFolder());
 }
 
 juce::File OstravelPluginWindow::userPresetsFolder() const
@@ -84,12 +85,8 @@ void OstravelPluginWindow::savePresetWithDialog()
     // in another one and offer the folder's name as the file name.
     userPresetsFolder().createDirectory();
 
-    fileChooser = std::make_unique<juce::FileChooser> (saveDialogTitle, getInitialPresetFile(), presetFilePattern, true, false, nullptr);
-
-    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                  | juce::FileBrowserComponent::warnAboutOverwriting,
-                              whileAlive ([] (OstravelPluginWindow& window, const juce::FileChooser& chooser)
-                                          { window.savePresetTo (chooser.getResult()); }));
+    fileChooser = std::make_unique<torsel::SaveFileChooser> (saveDialogTitle, getInitialPresetFile(), presetFilePattern, *this);
+    fileChooser->launchAsync (whileAlive ([] (OstravelPluginWindow& window, const juce::File& chosen) { window.savePresetTo (chosen); }));
 }
 
 void OstravelPluginWindow::savePresetTo (const juce::File& chosenFile)
@@ -206,7 +203,7 @@ void OstravelPluginWindow::showNotifications()
     }
 
     // One copy: the list may change on the notification thread meanwhile.
-    const auto notices = processor.notifications.getNotifications();
+    const auto notices = processor.getNotifications().getNotifications();
 
     for (const auto& notice : notices)
         notificationWindow.addEntry (notice.title, notice.message, notice.link, notice.type);
@@ -219,7 +216,7 @@ void OstravelPluginWindow::showNotifications()
     notificationBadge.setSize (11, 16);
     notificationBadge.count = 0;
     notificationBadge.repaint();
-    processor.notifications.clearNewNotifications();
+    processor.getNotifications().clearNewNotifications();
 }
 
 void OstravelPluginWindow::showOptionsMenu()

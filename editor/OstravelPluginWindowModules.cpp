@@ -3,6 +3,8 @@
 #include "editor/panels/ControlStyle.h"
 #include "editor/panels/ModuleOrder.h"
 #include "engine/OstravelProcessor.h"
+#include "engine/ParameterCurves.h"
+#include "engine/ParameterText.h"
 
 namespace
 {
@@ -63,7 +65,7 @@ void OstravelPluginWindow::initModulesAndMaster()
 
 void OstravelPluginWindow::initMasterColumn()
 {
-    const auto& filmstrip = processor.sharedData->knobBlack;
+    const auto& filmstrip = processor.getSharedData()->knobBlack;
     const auto sliderStyle = juce::Slider::RotaryHorizontalVerticalDrag;
     auto knobStyle = ControlStyle::knobStyle (*this);
 
@@ -73,17 +75,17 @@ void OstravelPluginWindow::initMasterColumn()
 
     knobs.addIfNotAlreadyThere (&gainKnob);
     addAndMakeVisible (gainKnob);
-    gainKnob.init (processor.parameters[ParameterIndex::masterGain], filmstrip, framesPerKnob, 779, 69,
+    gainKnob.init (processor.getFloatParameter (ParameterIndex::masterGain), filmstrip, framesPerKnob, 779, 69,
                    sliderStyle, knobStyle);
 
     knobs.addIfNotAlreadyThere (&mixKnob);
     addAndMakeVisible (mixKnob);
-    mixKnob.init (processor.parameters[ParameterIndex::masterMix], filmstrip, framesPerKnob,
+    mixKnob.init (processor.getFloatParameter (ParameterIndex::masterMix), filmstrip, framesPerKnob,
                   gainKnob.getX(), gainKnob.getY() + 105, sliderStyle, knobStyle);
 
     addAndMakeVisible (correlationBar);
     correlationBar.setBounds (mixKnob.getX() - 19, mixKnob.getY() + 100, 100, 30);
-    correlationBar.setVisible (processor.stereoCorrelationEnabled);
+    correlationBar.setVisible (processor.isStereoCorrelationEnabled());
 
     for (auto* knob : knobs)
         ControlStyle::connectKnob (*knob, *this, *this);
@@ -114,19 +116,23 @@ void OstravelPluginWindow::createMasterLabels()
     const auto gain = gainKnob.getBounds();
     const auto mix = mixKnob.getBounds();
     const auto bar = correlationBar.getBounds();
+    const auto gainKind = parameterTable[ParameterIndex::masterGain].kind;
+    const auto mixKind = parameterTable[ParameterIndex::masterMix].kind;
 
     add (titleLabels, "MASTER", { 750, getHeight() - 37, 122, 22 });
     add (nameLabels, "GAIN", { gain.getX() - 10, gain.getY() - 20, gain.getWidth() + 20, 22 });
-    add (rangeLabels, "-inf", { gain.getX() - 12, gain.getBottom() - 10, 40, 20 });
-    add (rangeLabels, "0dB", { gain.getRight() - 25, gain.getBottom() - 10, 40, 20 });
+    add (rangeLabels, ParameterText::rangeLabel (gainKind, 0.0f), { gain.getX() - 12, gain.getBottom() - 10, 40, 20 });
+    // The right label marks unity gain, at the curve's knee: the knob turns on to twice the level.
+    add (rangeLabels, ParameterText::rangeLabel (gainKind, ParameterCurves::masterGain.knee),
+         { gain.getRight() - 25, gain.getBottom() - 10, 40, 20 });
     add (nameLabels, "MIX", { mix.getX() - 10, mix.getY() - 20, mix.getWidth() + 20, 22 });
     correlationLabel = add (nameLabels, "CORRELATION", { bar.getX() - 10, bar.getY() - 13, bar.getWidth() + 20, 22 });
-    add (rangeLabels, "0%", { mix.getX() - 12, mix.getBottom() - 10, 40, 20 });
-    add (rangeLabels, "100%", { mix.getRight() - 25, mix.getBottom() - 10, 40, 20 });
+    add (rangeLabels, ParameterText::rangeLabel (mixKind, 0.0f), { mix.getX() - 12, mix.getBottom() - 10, 40, 20 });
+    add (rangeLabels, ParameterText::rangeLabel (mixKind, 1.0f), { mix.getRight() - 25, mix.getBottom() - 10, 40, 20 });
 
     ControlStyle::styleLabelLists (*this, titleLabels, nameLabels, switchLabels, rangeLabels);
 
-    correlationLabel->setVisible (processor.stereoCorrelationEnabled);
+    correlationLabel->setVisible (processor.isStereoCorrelationEnabled());
 }
 
 void OstravelPluginWindow::placePanelsInProcessorOrder()

@@ -3,7 +3,6 @@
 #include "OstravelEditor.h"
 #include "engine/OstravelProcessor.h"
 #include "engine/ProductInfo.h"
-#include "engine/SettingsKeys.h"
 #include "framework/io/ExternalOpen.h"
 
 namespace
@@ -48,11 +47,12 @@ juce::PopupMenu::Item actionItem (const juce::String& text, bool ticked, std::fu
 
 void OstravelPluginWindow::initMorePopupMenu()
 {
+    auto& preferences = processor.getPreferences();
     moreMenu.clear();
 
-    moreMenu.addItem (actionItem ("Soft Clip", processor.softClipEnabled, whileAlive ([] (OstravelPluginWindow& w)
+    moreMenu.addItem (actionItem ("Soft Clip", processor.isSoftClipEnabled(), whileAlive ([] (OstravelPluginWindow& w)
     {
-        w.processor.softClipEnabled = ! w.processor.softClipEnabled;
+        w.processor.setSoftClipEnabled (! w.processor.isSoftClipEnabled());
         w.processor.saveSettings();
     })));
 
@@ -62,10 +62,10 @@ void OstravelPluginWindow::initMorePopupMenu()
         w.processor.saveSettings();
     })));
 
-    moreMenu.addItem (actionItem ("Stereo Correlation", processor.stereoCorrelationEnabled, whileAlive ([] (OstravelPluginWindow& w)
+    moreMenu.addItem (actionItem ("Stereo Correlation", processor.isStereoCorrelationEnabled(), whileAlive ([] (OstravelPluginWindow& w)
     {
-        w.processor.stereoCorrelationEnabled = ! w.processor.stereoCorrelationEnabled;
-        w.setCorrelationShown (w.processor.stereoCorrelationEnabled);
+        w.processor.setStereoCorrelationEnabled (! w.processor.isStereoCorrelationEnabled());
+        w.setCorrelationShown (w.processor.isStereoCorrelationEnabled());
         w.processor.saveSettings();
     })));
 
@@ -78,34 +78,36 @@ void OstravelPluginWindow::initMorePopupMenu()
 
     moreMenu.addSeparator();
 
-    // Read afresh: another of the maker's plug-ins may have changed the maker-wide switches.
-    settings.loadGlobalSettings (true);
-    const auto feedOn = settings.getGlobalBool (torsel::PluginNotifications::feedSwitchKey, true);
+    // The maker-wide switches are read afresh: another of the maker's plug-ins may have changed them.
+    const auto feedOn = preferences.readNewsSwitch();
 
     moreMenu.addItem (actionItem ("Receive News", feedOn, whileAlive ([feedOn] (OstravelPluginWindow& w)
     {
-        w.settings.loadGlobalSettings (true);
-        w.settings.setGlobalInt (torsel::PluginNotifications::feedSwitchKey, feedOn ? 0 : 1, false);
-        w.settings.saveGlobalSettings();
+        w.processor.getPreferences().writeNewsSwitch (! feedOn);
     })));
 
-    moreMenu.addItem (actionItem ("Left-Handed Mouse", processor.leftHandedMouse,
-                                  whileAlive ([] (OstravelPluginWindow& w) { w.toggleLeftHandedMouse(); })));
+    moreMenu.addItem (actionItem ("Left-Handed Mouse", preferences.isLeftHandedMouse(), whileAlive ([] (OstravelPluginWindow& w)
+    {
+        w.processor.getPreferences().toggleLeftHandedMouse();
+        w.applyLeftHandedMouse();
+    })));
 
     moreMenu.addSeparator();
 
-    processor.accelerateGui = settings.getGlobalBool (SettingsKeys::accelerateGui, false);
-    moreMenu.addItem (actionItem ("GPU Acceleration", processor.accelerateGui,
-                                  whileAlive ([] (OstravelPluginWindow& w) { w.toggleAcceleration(); })));
+    moreMenu.addItem (actionItem ("GPU Acceleration", preferences.readGuiAcceleration(), whileAlive ([] (OstravelPluginWindow& w)
+    {
+        w.processor.getPreferences().toggleGuiAcceleration();
+        w.applyAcceleration();
+    })));
 
     juce::PopupMenu graphicsMenu;
-    graphicsMenu.addSubMenu ("Brightness", tintMenu (processor.brightness, [] (OstravelProcessor& p, float v) { p.brightness = v; }));
-    graphicsMenu.addSubMenu ("Contrast", tintMenu (processor.contrast, [] (OstravelProcessor& p, float v) { p.contrast = v; }));
+    graphicsMenu.addSubMenu ("Brightness", tintMenu (preferences.getBrightness(), &Preferences::setBrightness));
+    graphicsMenu.addSubMenu ("Contrast", tintMenu (preferences.getContrast(), &Preferences::setContrast));
     graphicsMenu.addSeparator();
     graphicsMenu.addItem (actionItem ("Reset", false, whileAlive ([] (OstravelPluginWindow& w)
     {
-        w.processor.brightness = 0.0f;
-        w.processor.contrast = 0.0f;
+        w.processor.getPreferences().setBrightness (0.0f);
+        w.processor.getPreferences().setContrast (0.0f);
         w.processor.saveSettings();
         w.updateGraphics();
     })));
@@ -115,9 +117,9 @@ void OstravelPluginWindow::initMorePopupMenu()
 
     for (const auto& size : windowSizes)
     {
-        sizeMenu.addItem (actionItem (size.text, size.isCurrent (processor.windowScale), whileAlive ([size] (OstravelPluginWindow& w)
+        sizeMenu.addItem (actionItem (size.text, size.isCurrent (preferences.getWindowScale()), whileAlive ([size] (OstravelPluginWindow& w)
         {
-            w.processor.windowScale = size.scale;
+            w.processor.getPreferences().setWindowScale (size.scale);
             w.editor.setSize (size.width, size.height);
             w.processor.saveSettings();
         })));
@@ -132,7 +134,7 @@ void OstravelPluginWindow::initMorePopupMenu()
                                   whileAlive ([] (OstravelPluginWindow& w) { w.aboutWindow.show (1); })));
 }
 
-juce::PopupMenu OstravelPluginWindow::tintMenu (float current, void (*setTint) (OstravelProcessor&, float))
+juce::PopupMenu OstravelPluginWindow::tintMenu (float current, void (Preferences::*setTint) (float) noexcept)
 {
     juce::PopupMenu menu;
 
@@ -140,7 +142,7 @@ juce::PopupMenu OstravelPluginWindow::tintMenu (float current, void (*setTint) (
     {
         menu.addItem (actionItem (step.label, step.value == current, whileAlive ([setTint, value = step.value] (OstravelPluginWindow& w)
         {
-            setTint (w.processor, value);
+            (w.processor.getPreferences().*setTint) (value);
             w.processor.saveSettings();
             w.updateGraphics();
         })));
@@ -157,18 +159,9 @@ void OstravelPluginWindow::setCorrelationShown (bool shouldBeShown)
         correlationLabel->setVisible (shouldBeShown);
 }
 
-void OstravelPluginWindow::toggleLeftHandedMouse()
-{
-    settings.loadGlobalSettings (true);
-    processor.leftHandedMouse = ! processor.leftHandedMouse;
-    settings.setGlobalInt (SettingsKeys::leftHandedMouse, processor.leftHandedMouse ? 1 : 0, false);
-    settings.saveGlobalSettings();
-    applyLeftHandedMouse();
-}
-
 void OstravelPluginWindow::applyLeftHandedMouse()
 {
-    const auto leftHanded = processor.leftHandedMouse;
+    const auto leftHanded = processor.getPreferences().isLeftHandedMouse();
 
     for (auto* knob : knobs)
         knob->leftHanded = leftHanded;
@@ -186,18 +179,9 @@ void OstravelPluginWindow::applyLeftHandedMouse()
     }
 }
 
-void OstravelPluginWindow::toggleAcceleration()
-{
-    processor.accelerateGui = ! processor.accelerateGui;
-    settings.loadGlobalSettings (true);
-    settings.setGlobalInt (SettingsKeys::accelerateGui, processor.accelerateGui ? 1 : 0, false);
-    settings.saveGlobalSettings();
-    applyAcceleration();
-}
-
 void OstravelPluginWindow::applyAcceleration()
 {
-    if (processor.accelerateGui)
+    if (processor.getPreferences().isGuiAccelerated())
         openGLContext.attachTo (*getTopLevelComponent());
     else
         openGLContext.detach();
@@ -209,7 +193,8 @@ void OstravelPluginWindow::updateGraphics()
     loadingOverlay.startTimer (overlayDotIntervalMs);
 
     // The queue calls back only while this window exists, with the message manager locked.
-    graphicsUpdates->request (processor.sharedData, processor.brightness, processor.contrast, *this, [this]
+    const auto& preferences = processor.getPreferences();
+    graphicsUpdates->request (processor.getSharedData(), preferences.getBrightness(), preferences.getContrast(), *this, [this]
     {
         initTopBar();
         initModulesAndMaster();

@@ -96,17 +96,17 @@ void OstravelPluginWindow::showModuleShades()
 
     for (size_t id = 0; id < panels.size(); ++id)
     {
-        const auto isOn = processor.parameters[(size_t) moduleSwitchParameters[id]]->getValue() > 0.5f;
+        const auto isOn = processor.getFloatParameter (moduleSwitchParameters[id])->getValue() > 0.5f;
         panels[id]->disabledShade.setVisible (! isOn);
     }
 }
 
 void OstravelPluginWindow::showCorrelation()
 {
-    if (! processor.stereoCorrelationEnabled || ! correlationBar.isVisible())
+    if (! processor.isStereoCorrelationEnabled() || ! correlationBar.isVisible())
         return;
 
-    const auto measured = displayableCorrelation (processor.correlation.load());
+    const auto measured = displayableCorrelation (processor.getCorrelation());
     auto shown = measured;
 
     if (correlationBar.smoothingGate > 0.0f)

@@ -14,7 +14,7 @@ OstravelProcessor::OstravelProcessor()
     loadSettings();
 
     engine = std::make_unique<DspEngine>();
-    engine->prepare ((float) sampleRate);
+    engine->prepare ((float) getPreparedSampleRate());
     engine->reset();
 
     lookAndFeel = std::make_unique<torsel::TorselLookAndFeel>();
@@ -83,8 +83,8 @@ void OstravelProcessor::reset()
 void OstravelProcessor::clearSignalMemory() noexcept
 {
     engine->clear();
-    masterGain.reset (sampleRate, 0.01);
-    masterMix.reset (sampleRate, 0.01);
+    masterGain.reset (getPreparedSampleRate(), 0.01);
+    masterMix.reset (getPreparedSampleRate(), 0.01);
     resetCorrelation();
 }
 
@@ -109,20 +109,21 @@ void OstravelProcessor::applyHandedOverChanges() noexcept
 
 void OstravelProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
-    blockSize = maximumExpectedSamplesPerBlock >= 1 ? maximumExpectedSamplesPerBlock : 256;
+    takePlaybackDetails (newSampleRate, maximumExpectedSamplesPerBlock);
+    const auto rate = getPreparedSampleRate();
+    const auto size = getPreparedBlockSize();
 
-    for (auto* buffer : { &workBuffer, &dryBuffer })
-        if (buffer->getNumChannels() != 2 || buffer->getNumSamples() != blockSize)
-            buffer->setSize (2, blockSize);
+    for (auto* buffer : { &getWorkBuffer(), &dryBuffer })
+        if (buffer->getNumChannels() != 2 || buffer->getNumSamples() != size)
+            buffer->setSize (2, size);
 
-    correlationSmoothing = 1.0 - std::exp (-1.0 / (0.03 * sampleRate));
+    correlationSmoothing = 1.0 - std::exp (-1.0 / (0.03 * rate));
     resetCorrelation();
 
-    engine->prepare ((float) sampleRate);
+    engine->prepare ((float) rate);
 
-    masterGain.reset (sampleRate, 0.01);
-    masterMix.reset (sampleRate, 0.01);
+    masterGain.reset (rate, 0.01);
+    masterMix.reset (rate, 0.01);
 
     // New modules carry their initial targets: every parameter's value again, for this rate.
     for (auto* parameter : getParameters())
@@ -145,8 +146,10 @@ void OstravelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     // One bad block from the host must not stay in the filters and delay lines for ever.
     torsel::silenceNonFinite (buffer, juce::jmin (ins, 2, buffer.getNumChannels()), n);
 
+    auto& work = getWorkBuffer();
+
     // Shrinking to a host's shorter block keeps the allocation.
-    for (auto* scratch : { &workBuffer, &dryBuffer })
+    for (auto* scratch : { &work, &dryBuffer })
         if (scratch->getNumChannels() != 2 || scratch->getNumSamples() != n)
             scratch->setSize (2, n, false, false, true);
 
@@ -161,20 +164,20 @@ void OstravelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     if (n > 0)
         for (int channel = 0; channel < 2; ++channel)
-            workBuffer.copyFrom (channel, 0, buffer, 0, 0, n);
+            work.copyFrom (channel, 0, buffer, 0, 0, n);
 
-    processStereoBlock (workBuffer, n);
+    processStereoBlock (work, n);
 
     if (outs == 1)
     {
         if (n > 0)
-            torsel::copyMono (buffer, workBuffer, n);
+            torsel::copyMono (buffer, work, n);
 
         resetCorrelation(); // a mono output shows no correlation
     }
     else if (n > 0)
     {
-        torsel::copyStereo (buffer, workBuffer, n);
+        torsel::copyStereo (buffer, work, n);
     }
 }
 
@@ -184,7 +187,7 @@ void OstravelProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer, in
 
     takeBypassRequest();
 
-    if (fullyBypassed)
+    if (isFullyBypassed())
         return;
 
     if (numSamples > 0)
@@ -268,13 +271,13 @@ void OstravelProcessor::measureCorrelation (const juce::AudioBuffer<float>& buff
     }
 
     // The editor reads the value every 55 ms; publishing the block's last value is enough.
-    correlation.store ((float) c);
+    publishCorrelation ((float) c);
 }
 
 void OstravelProcessor::resetCorrelation() noexcept
 {
     correlationAverageLL = correlationAverageRR = correlationAverageLR = 0.0;
-    correlation.store (0.0f);
+    publishCorrelation (0.0f);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

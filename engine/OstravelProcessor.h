@@ -4,6 +4,7 @@
 #include "ModuleOrderWord.h"
 #include "ParameterChanges.h"
 #include "ParameterTable.h"
+#include "Preferences.h"
 #include "ProductInfo.h"
 #include "dsp/DspEngine.h"
 #include "dsp/LinearSmoother.h"
@@ -55,10 +56,6 @@ public:
     void pasteStateFromClipboard();
     void loadInitPreset();
 
-    /** Reads the user's settings into the option flags, window scale and image tint, and hands
-        a non-zero tint to the shared images at once. Called once, by the constructor. */
-    void loadSettings();
-
     /** The one way to change the module order, from the message thread (state loads may come
         from another thread): hands the order to the audio thread, which runs it from its next
         block, and mirrors it in moduleOrder on the message thread. Anything but a permutation
@@ -72,30 +69,40 @@ public:
         takes it at once (lock-free), a module's value waits for the audio thread. */
     void takeParameterValue (int index, float value) noexcept;
 
-    /** Writes the window scale, the three option flags and the image tint to the product
-        settings file in one pass, over a fresh read of that file. */
+    /** Parameter 0-24 (see ParameterIndex), made at construction and kept for the processor's life. */
+    FloatParameter* getFloatParameter (int index) const noexcept { return parameters[(size_t) index]; }
+
+    /** The processing options. The options menu and the settings set them on the message thread
+        while the audio thread reads them; a change takes effect at the next block. */
+    bool isSoftClipEnabled() const noexcept { return softClipEnabled.load(); }
+    void setSoftClipEnabled (bool shouldBeEnabled) noexcept { softClipEnabled = shouldBeEnabled; }
+    bool isStereoCorrelationEnabled() const noexcept { return stereoCorrelationEnabled.load(); }
+    void setStereoCorrelationEnabled (bool shouldBeEnabled) noexcept { stereoCorrelationEnabled = shouldBeEnabled; }
+
+    /** The stereo correlation the meter measured last, -1 to 1. Any thread. */
+    float getCorrelation() const noexcept { return correlation.load(); }
+
+    /** Makes a reading the correlation: the meter publishes each block's last value with it. */
+    void publishCorrelation (float value) noexcept { correlation.store (value); }
+
+    /** The editor's preferences, read from the settings at construction. Message thread. */
+    Preferences& getPreferences() noexcept { return preferences; }
+    const Preferences& getPreferences() const noexcept { return preferences; }
+
+    /** Writes the preferences and the processing options to the product settings file in one
+        pass, over a fresh read of that file. */
     void saveSettings();
 
-    std::array<FloatParameter*, ParameterIndex::count> parameters {};
-    std::unique_ptr<DspEngine> engine;
-    // Option flags: the editor toggles them while the audio thread or a host's state load reads them.
-    std::atomic<bool> softClipEnabled { false };
-    std::atomic<bool> stereoCorrelationEnabled { false };
+    torsel::PluginNotifications& getNotifications() noexcept { return notifications; }
+    torsel::TorselLookAndFeel* getLookAndFeel() noexcept { return lookAndFeel.get(); }
+    const std::shared_ptr<SharedData>& getSharedData() const noexcept { return sharedData; }
+
+    /** The DSP engine, to inspect while no block runs; the audio thread owns it. */
+    const DspEngine& getEngine() const noexcept { return *engine; }
+
+    // Option flag: the editor toggles it while the audio thread or a host's state load reads it.
     std::atomic<bool> allowModulesToMove { true };
-    LinearSmoother masterGain;
-    LinearSmoother masterMix;
-    juce::AudioBuffer<float> dryBuffer;
     int moduleOrder[6] = { 0, 1, 2, 3, 4, 5 }; // the message thread's copy; setModuleOrder writes it
-    double correlationAverageLL = 0.0;
-    double correlationAverageRR = 0.0;
-    double correlationAverageLR = 0.0;
-    double correlationSmoothing = 0.01;
-    std::atomic<float> correlation { 0.0f };
-    torsel::PluginNotifications notifications { { ProductInfo::productIdentifier, ProductInfo::makerName, ProductInfo::version,
-                                                  ProductInfo::notificationEndpoint, ProductInfo::accountPageUrl } };
-    std::unique_ptr<torsel::TorselLookAndFeel> lookAndFeel;
-    std::shared_ptr<SharedData> sharedData = SharedData::getInstance();
-    torsel::PluginSettings settings { ProductInfo::productName, ProductInfo::makerName };
 
 private:
     /** Audio thread, or while nothing processes: gives the engine the module order and the
@@ -119,6 +126,10 @@ private:
     std::atomic<bool> resetRequested { false };
     ModuleOrderMirror orderMirror { *this };
 
+    /** Reads the user's settings into the preferences and the processing options, and hands a
+        non-zero tint to the shared images at once. Called once, by the constructor. */
+    void loadSettings();
+
     /** The core on exactly two channels, in place: engine, gain, mix, clipper, meter, bypass. */
     void processStereoBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
@@ -128,6 +139,25 @@ private:
     void measureCorrelation (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void resetCorrelation() noexcept;
     void createParameters();
+
+    std::array<FloatParameter*, ParameterIndex::count> parameters {};
+    std::unique_ptr<DspEngine> engine;
+    std::atomic<bool> softClipEnabled { false };
+    std::atomic<bool> stereoCorrelationEnabled { false };
+    LinearSmoother masterGain;
+    LinearSmoother masterMix;
+    juce::AudioBuffer<float> dryBuffer;
+    double correlationAverageLL = 0.0;
+    double correlationAverageRR = 0.0;
+    double correlationAverageLR = 0.0;
+    double correlationSmoothing = 0.01;
+    std::atomic<float> correlation { 0.0f };
+    torsel::PluginNotifications notifications { { ProductInfo::productIdentifier, ProductInfo::makerName, ProductInfo::version,
+                                                  ProductInfo::notificationEndpoint, ProductInfo::accountPageUrl } };
+    std::unique_ptr<torsel::TorselLookAndFeel> lookAndFeel;
+    std::shared_ptr<SharedData> sharedData = SharedData::getInstance();
+    torsel::PluginSettings settings { ProductInfo::productName, ProductInfo::makerName };
+    Preferences preferences { settings };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstravelProcessor)
 };

@@ -47,6 +47,8 @@ juce::String dampingText (float v)
     return f < 1000.0f ? truncated (f) + "Hz" : withDecimals (f / 1000.0f, 1) + "kHz";
 }
 
+const juce::String silence ("-inf");
+
 juce::String gainText (float v)
 {
     const auto g = ParameterCurves::masterGain.gainAt (v);
@@ -61,7 +63,7 @@ juce::String gainText (float v)
         return "+" + t + "dB";
 
     if (t.contains ("-100"))
-        t = "-inf ";
+        t = silence + " ";
     else if (t.equalsIgnoreCase ("-6.1"))
         t = "-6.0";
 
@@ -186,6 +188,11 @@ juce::String format (ValueTextKind kind, float value)
 juce::String rangeLabel (ValueTextKind kind, float v)
 {
     const auto text = format (kind, v);
+
+    // Silence has no level to carry a unit.
+    if (text.startsWith (silence))
+        return silence;
+
     const auto number = text.initialSectionContainingOnly (plusMinus + "-0123456789.");
     // The word "cents" does not fit under a knob.
     const auto unit = kind == ValueTextKind::cents ? juce::String() : text.substring (number.length());

@@ -11,7 +11,7 @@ namespace ParameterText
 juce::String format (ValueTextKind kind, float v);
 
 /** The short text a panel prints under a knob for one end of its range: the value text without
-    a zero decimal ("12dB", "20kHz") and, for cents, without the unit ("±50"). */
+    a zero decimal ("12dB", "20kHz") and, for cents and silence, without the unit ("±50", "-inf"). */
 juce::String rangeLabel (ValueTextKind kind, float v);
 
 /** The normalised value, limited to 0..1, for a typed text. A text that format gives reads

@@ -1,6 +1,6 @@
 #pragma once
 
-// The keys of the settings files that the processor reads and the editor writes back.
+// The keys of the settings files; Preferences reads and writes them.
 namespace SettingsKeys
 {
 // Product settings file.

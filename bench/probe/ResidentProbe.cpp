@@ -53,7 +53,7 @@ int main (int argc, char** argv)
     process (processor);
 
     if (withImages)
-        processor.sharedData->ensureImagesLoaded();
+        processor.getSharedData()->ensureImagesLoaded();
 
     std::cout << bare << " " << statusField ("VmRSS") << " " << statusField ("VmHWM") << std::endl;
     return 0;

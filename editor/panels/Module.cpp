@@ -62,7 +62,7 @@ Module::Module (OstravelProcessor& processorToUse, OstravelPluginWindow& windowT
 //==============================================================================
 void Module::buildFrom (const PanelRow& row)
 {
-    auto& images = *processor.sharedData;
+    auto& images = *processor.getSharedData();
 
     addAndMakeVisible (panelImage);
     panelImage.setImage (images.panelBackground);
@@ -80,7 +80,7 @@ void Module::buildFrom (const PanelRow& row)
         auto& knob = *knobControls[(size_t) i];
         knobs.add (&knob);
         addAndMakeVisible (knob);
-        knob.init (processor.parameters[(size_t) spec.parameterIndex], images.*spec.filmstrip, spec.frames,
+        knob.init (processor.getFloatParameter (spec.parameterIndex), images.*spec.filmstrip, spec.frames,
                    knobX, knobY[(size_t) i], juce::Slider::RotaryHorizontalVerticalDrag, knobStyle);
 
         // Three resting places: frames 0, 1 and 2 of its filmstrip.
@@ -90,7 +90,7 @@ void Module::buildFrom (const PanelRow& row)
 
     switches.add (&onSwitch);
     addAndMakeVisible (onSwitch);
-    onSwitch.initWithParameter (processor.parameters[(size_t) row.onParameter], images.switchOff, images.switchOn,
+    onSwitch.initWithParameter (processor.getFloatParameter (row.onParameter), images.switchOff, images.switchOn,
                                 switchX, switchY);
 
     decorateControls();
@@ -166,7 +166,7 @@ void Module::createLabels (const PanelRow& row)
 
 void Module::addChoiceLabels (juce::Rectangle<int> knobBounds, int parameterIndex)
 {
-    auto* parameter = processor.parameters[(size_t) parameterIndex];
+    auto* parameter = processor.getFloatParameter (parameterIndex);
 
     for (const auto& choice : spreadChoices)
     {

@@ -25,11 +25,29 @@ juce::String homeFromPasswordDatabase()
     const auto home = stringFromUntrustedBytes (found->pw_dir).value_or (juce::String());
     return isUsableFolderPath (home) && home != "/" ? home : juce::String();
 }
+
+bool hasControlCharacter (const juce::String& text)
+{
+    for (auto c = text.getCharPointer(); ! c.isEmpty(); ++c)
+        if (*c < 0x20 || *c == 0x7f)
+            return true;
+
+    return false;
+}
 } // namespace
 
 bool isUsableFolderPath (const juce::String& path)
 {
     return path.trimStart().isNotEmpty() && path.startsWithChar ('/');
+}
+
+std::optional<juce::File> fileNamedInFolder (const juce::File& folder, const juce::String& typedName)
+{
+    if (typedName.trim().isEmpty() || typedName == "." || typedName == ".." || typedName.containsChar ('/')
+        || hasControlCharacter (typedName))
+        return std::nullopt;
+
+    return juce::File (folder.getFullPathName() + "/" + typedName);
 }
 
 juce::String homeFolderPath()

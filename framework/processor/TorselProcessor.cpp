@@ -113,6 +113,12 @@ void TorselProcessor::setCurrentPresetName (const juce::String& name)
     currentPresetName = name;
 }
 
+void TorselProcessor::takePlaybackDetails (double newSampleRate, int maximumBlockSize) noexcept
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    blockSize = maximumBlockSize >= 1 ? maximumBlockSize : 256;
+}
+
 void TorselProcessor::takeBypassRequest() noexcept
 {
     const auto requested = bypassRequested.load();

@@ -9,7 +9,8 @@
 namespace torsel
 {
 /** The framework's processor base: the fixed answers every product shares, the click-free
-    bypass cross-fade, and the state the editor shares with the processor. */
+    bypass cross-fade, the texts a state carries beside the parameters (preset name, lock
+    lists), and the rate, block size and work buffer the audio path is prepared with. */
 class TorselProcessor : public virtual juce::AudioProcessor, public juce::VST3ClientExtensions
 {
 public:
@@ -63,6 +64,29 @@ public:
     juce::String getCurrentPresetName() const;
     void setCurrentPresetName (const juce::String& name);
 
+protected:
+    /** Takes the host's sample rate and block size, or 44100 Hz and 256 samples for values no
+        host should give. Called while nothing processes. */
+    void takePlaybackDetails (double newSampleRate, int maximumBlockSize) noexcept;
+
+    /** The sample rate and block size the audio path was last prepared for. */
+    double getPreparedSampleRate() const noexcept { return sampleRate; }
+    int getPreparedBlockSize() const noexcept { return blockSize; }
+
+    /** Audio thread: the two-channel buffer that carries a mono input through a stereo core. */
+    juce::AudioBuffer<float>& getWorkBuffer() noexcept { return workBuffer; }
+
+    /** Audio thread: starts the cross-fade when the requested state differs from the present one. */
+    void takeBypassRequest() noexcept;
+
+    /** Audio thread: true once a switch-on fade has ended; the core then leaves blocks as they come. */
+    bool isFullyBypassed() const noexcept { return fullyBypassed; }
+
+    /** Audio thread: runs the cross-fade over the processed buffer against the dry copy.
+        When a switch-on fade has ended, leaves the dry signal and sets the fully bypassed state. */
+    void applyBypassCrossFade (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& dry, int numSamples) noexcept;
+
+private:
     std::atomic<bool> bypassRequested { false };
     BypassRamp wetFadeIn = BypassRamp::rising (1.0f);
     BypassRamp dryFadeIn = BypassRamp::rising (1.0f);
@@ -70,25 +94,10 @@ public:
     BypassRamp dryFadeOut = BypassRamp::fallingFrom (0.0f);
     bool bypassed = false;
     bool fullyBypassed = false;
-    double windowScale = 1.0;
-    float brightness = 0.0f;
-    float contrast = 0.0f;
     double sampleRate = 44100.0;
     int blockSize = 256;
     juce::AudioBuffer<float> workBuffer;
-    int guiTimerInterval = 55;
-    bool leftHandedMouse = false;
-    bool accelerateGui = false;
 
-protected:
-    /** Audio thread: starts the cross-fade when the requested state differs from the present one. */
-    void takeBypassRequest() noexcept;
-
-    /** Audio thread: runs the cross-fade over the processed buffer against the dry copy.
-        When a switch-on fade has ended, leaves the dry signal and sets fullyBypassed. */
-    void applyBypassCrossFade (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& dry, int numSamples) noexcept;
-
-private:
     // Guards the texts a state carries beside the parameters.
     juce::CriticalSection stateTextLock;
     juce::String currentPresetName { "Default" };

@@ -372,6 +372,17 @@ juce::Font TorselLookAndFeel::getLabelFont (juce::Label& label)
     return juce::Font (getTypefaceForFont (labelFont)).withPointHeight (labelFont.getHeightInPoints());
 }
 
+// JUCE resolves a font without a typeface through the default look-and-feel, which in a host
+// is not this one: alert windows get the embedded faces explicitly, at JUCE's sizes.
+juce::Font TorselLookAndFeel::getAlertWindowTitleFont()   { return inEmbeddedFace (LookAndFeel_V4::getAlertWindowTitleFont()); }
+juce::Font TorselLookAndFeel::getAlertWindowMessageFont() { return inEmbeddedFace (LookAndFeel_V4::getAlertWindowMessageFont()); }
+juce::Font TorselLookAndFeel::getAlertWindowFont()        { return inEmbeddedFace (LookAndFeel_V4::getAlertWindowFont()); }
+
+juce::Font TorselLookAndFeel::inEmbeddedFace (const juce::Font& font)
+{
+    return juce::Font (getTypefaceForFont (font)).withHeight (font.getHeight());
+}
+
 juce::Font TorselLookAndFeel::getSliderPopupFont (juce::Slider&)
 {
     return juce::Font (14.0f, juce::Font::plain).withExtraKerningFactor (0.01f);

@@ -6,7 +6,8 @@ namespace torsel
 {
 /** The framework's look-and-feel: light-on-dark colours, the embedded Open Sans faces,
     rounded light popup menus opened inside the plug-in's window, radio-style tick boxes,
-    rounded tooltips and a corner-grip icon for resizable windows. */
+    rounded tooltips, alert windows in the embedded faces and a corner-grip icon for resizable
+    windows. */
 class TorselLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -47,6 +48,9 @@ public:
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
 
     juce::Font getLabelFont (juce::Label&) override;
+    juce::Font getAlertWindowTitleFont() override;
+    juce::Font getAlertWindowMessageFont() override;
+    juce::Font getAlertWindowFont() override;
     juce::Font getSliderPopupFont (juce::Slider&) override;
 
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
@@ -70,6 +74,7 @@ public:
 private:
     static juce::Font regularFont (float height);
     static juce::Font boldFont (float height);
+    juce::Font inEmbeddedFace (const juce::Font& font);
     juce::TextLayout layoutTooltip (const juce::String& text);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TorselLookAndFeel)

@@ -90,14 +90,14 @@ struct WantedState
         OstravelProcessor processor;
 
         for (const auto& [index, value] : values)
-            processor.parameters[(size_t) index]->setValueNotifyingHost (value);
+            processor.getFloatParameter (index)->setValueNotifyingHost (value);
 
         processor.setModuleOrder (order);
         processor.setCurrentPresetName (presetName);
 
         std::vector<float> all;
 
-        for (auto* parameter : processor.parameters)
+        for (auto* parameter : processor.getParameters())
             all.push_back (parameter->getValue());
 
         juce::MemoryBlock state;

@@ -1,5 +1,6 @@
 #include "PluginHost.h"
 #include "../support/MessagePump.h"
+#include "../support/ProgramsOnPath.h"
 #include "../support/RandomizerChecks.h"
 #include "../support/XErrorLog.h"
 
@@ -122,6 +123,23 @@ bool xdotool (const juce::StringArray& arguments)
 
     pumpUntil ([&process] { return ! process.isRunning(); }, 10000);
     return process.getExitCode() == 0;
+}
+
+/** Where the shown top-level window of this title lies on the screen; empty while there is none. */
+juce::Rectangle<int> shownWindowTitled (const juce::String& title)
+{
+    juce::ChildProcess query;
+
+    if (! query.start (juce::StringArray { "xdotool", "search", "--onlyvisible", "--name", "^" + title + "$",
+                                           "getwindowgeometry", "--shell" }))
+        return {};
+
+    std::map<juce::String, int> values;
+
+    for (const auto& line : juce::StringArray::fromLines (query.readAllProcessOutput()))
+        values[line.upToFirstOccurrenceOf ("=", false, false)] = line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+
+    return { values["X"], values["Y"], values["WIDTH"], values["HEIGHT"] };
 }
 
 /** Counts the change gestures the plug-in opens and closes on each of the host's parameters. */
@@ -319,6 +337,83 @@ TEST_F (Vst3Editor, OpensAndStepsWithPresetNamesThatAreNotUtf8)
     ASSERT_TRUE (xdotool ({ "mousemove", "--sync", "311", "30", "click", "1" }));
 
     EXPECT_TRUE (pumpUntil ([&] { return std::abs (mix->getValue() - 0.25f) < 1.0e-4f; }, 5000)) << mix->getValue();
+}
+
+// Without zenity or kdialog the save button opens a name box instead of JUCE's own file browser,
+// whose folder listing overflows the heap on such names.
+TEST_F (Vst3Editor, SavesThroughTheNameBoxWithNamesThatAreNotUtf8AroundIt)
+{
+    const testing_data::ScopedProgramsOnly noSystemDialogs { "which", "xdotool", "import" };
+    const std::string presets = std::string (std::getenv ("XDG_DATA_HOME")) + "/Ombrique/Presets/Ostravel";
+    std::filesystem::create_directories (presets + "/User");
+
+    for (const auto& name : { std::string ("Voil\xe0 - Ambient Pad 01.oqp"), std::string ("User/Caf\xe9.oqp"),
+                              "User/\x80" + std::string (200, 'A') + ".oqp" })
+        std::ofstream (presets + "/" + name) << "<Ostravel_SETTINGS MasterMix=\"0.75\"/>";
+
+    ASSERT_NE (instance, nullptr);
+    HostWindow host (*instance);
+    const juce::String boxTitle ("Save Preset");
+
+    // Real clicks on the save button (31 x 25 at (525, 10) of the 900-pixel-wide editor); the
+    // box is centred on the editor and drawn at its scale.
+    const auto openNameBox = [&]
+    {
+        letItDraw();
+        const auto scale = host.editor->getWidth() / 900.0;
+        const auto centre = (juce::Point<double> (540.5, 22.5) * scale).toInt();
+        EXPECT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (centre.x), juce::String (centre.y), "click", "1" }));
+        EXPECT_TRUE (pumpUntil ([&] { return ! shownWindowTitled (boxTitle).isEmpty(); }, 5000));
+        letItDraw();
+        return shownWindowTitled (boxTitle);
+    };
+
+    const auto boxAtScaleOne = openNameBox();
+    ASSERT_FALSE (boxAtScaleOne.isEmpty());
+    EXPECT_TRUE (host.getScreenBounds().contains (boxAtScaleOne.getCentre())) << boxAtScaleOne.toString();
+    grabScreen ("save-name-box-scale-1");
+
+    ASSERT_TRUE (xdotool ({ "type", "--delay", "20", "Typed Name" }));
+    ASSERT_TRUE (xdotool ({ "key", "Return" }));
+
+    const auto saved = juce::File (juce::String (presets) + "/User/Typed Name.oqp");
+    ASSERT_TRUE (pumpUntil ([&] { return saved.existsAsFile(); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return shownWindowTitled (boxTitle).isEmpty(); }, 5000));
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    const auto xml = pluginStateIn (state);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("Preset"), saved.getFullPathName());
+
+    // Larger and odd scales: the box grows with the editor. Escape closes it and saves nothing.
+    // (Counted without JUCE, whose folder listing these names would break in this process too.)
+    const auto userFiles = [&presets]
+    {
+        const std::filesystem::directory_iterator listing (presets + "/User");
+        return std::distance (begin (listing), end (listing));
+    };
+    const auto userFilesBefore = userFiles();
+    const auto savedAt = saved.getLastModificationTime();
+
+    struct Case { const char* screenshot; int width, height; };
+    const Case cases[] = { { "save-name-box-scale-2", 1800, 890 }, { "save-name-box-scale-1.5", 1349, 667 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.screenshot);
+        host.resizeEditor (c.width, c.height);
+        const auto box = openNameBox();
+        const auto scale = c.width / 900.0;
+        EXPECT_NEAR (box.getWidth(), boxAtScaleOne.getWidth() * scale, 3.0) << box.toString();
+        EXPECT_TRUE (host.getScreenBounds().contains (box.getCentre())) << box.toString();
+        grabScreen (c.screenshot);
+
+        ASSERT_TRUE (xdotool ({ "key", "Escape" }));
+        EXPECT_TRUE (pumpUntil ([&] { return shownWindowTitled (boxTitle).isEmpty(); }, 5000));
+        EXPECT_EQ (userFiles(), userFilesBefore);
+        EXPECT_EQ (saved.getLastModificationTime(), savedAt);
+    }
 }
 
 TEST_F (Vst3Editor, ClosesAndReopensWithoutLeavingWindowsBehind)

@@ -36,7 +36,7 @@ inline juce::AudioBuffer<float> constant (std::initializer_list<float> channelVa
 
 inline void setParameter (OstravelProcessor& processor, int index, float value)
 {
-    processor.parameters[(size_t) index]->setValueNotifyingHost (value);
+    processor.getFloatParameter (index)->setValueNotifyingHost (value);
 }
 
 /** Switches the six modules on or off through their parameters. */

@@ -37,7 +37,7 @@ struct ProcessorSnapshot
           randomLockNames (p.getRandomLockNames().joinIntoString (",").toStdString())
     {
         for (size_t i = 0; i < valueBits.size(); ++i)
-            valueBits[i] = bitsOf (p.parameters[i]->getValue());
+            valueBits[i] = bitsOf (p.getFloatParameter ((int) i)->getValue());
 
         for (size_t slot = 0; slot < 6; ++slot)
             moduleOrder[slot] = p.moduleOrder[slot];
@@ -72,14 +72,14 @@ inline std::array<int, 6> moduleOrderOf (const OstravelProcessor& p)
 
 inline float valueOf (const OstravelProcessor& p, int index)
 {
-    return p.parameters[(size_t) index]->getValue();
+    return p.getFloatParameter (index)->getValue();
 }
 
 /** Gives every parameter a value from a short cycle, and a fixed module order. */
 inline void setDistinctState (OstravelProcessor& p)
 {
     for (int i = 0; i < ParameterIndex::count; ++i)
-        p.parameters[(size_t) i]->setValueNotifyingHost ((float) (i % 5) * 0.25f);
+        p.getFloatParameter (i)->setValueNotifyingHost ((float) (i % 5) * 0.25f);
 
     p.setModuleOrder ({ 3, 0, 5, 1, 4, 2 });
 }

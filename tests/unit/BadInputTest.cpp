@@ -36,8 +36,8 @@ std::unique_ptr<OstravelProcessor> chainProcessor (int moduleId)
     testing_audio::setParameter (*processor, ParameterIndex::ambienceLevel, 1.0f);
     testing_audio::setParameter (*processor, ParameterIndex::slapbackLevel, 1.0f);
     testing_audio::setParameter (*processor, ParameterIndex::masterMix, 0.8f);
-    processor->softClipEnabled = true;
-    processor->stereoCorrelationEnabled = true;
+    processor->setSoftClipEnabled (true);
+    processor->setStereoCorrelationEnabled (true);
     processor->prepareToPlay (48000.0, blockSize);
     return processor;
 }
@@ -95,7 +95,7 @@ TEST_P (BadInput, OneBadBlockNeverPoisonsTheOutput)
             ASSERT_TRUE (allFinite (buffer)) << bad.name << ", block " << after << " after";
         }
 
-        EXPECT_TRUE (std::isfinite (processor->correlation.load())) << bad.name;
+        EXPECT_TRUE (std::isfinite (processor->getCorrelation())) << bad.name;
     }
 }
 
@@ -119,7 +119,7 @@ TEST_P (BadInput, ResetClearsEveryMemoryOfTheChain)
         EXPECT_EQ (silence.getMagnitude (0, blockSize), 0.0f) << "block " << block;
     }
 
-    EXPECT_EQ (processor->correlation.load(), 0.0f);
+    EXPECT_EQ (processor->getCorrelation(), 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Chains, BadInput, testing::ValuesIn (chains), [] (const auto& info) { return std::string (info.param.name); });

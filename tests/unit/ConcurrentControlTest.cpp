@@ -108,11 +108,11 @@ TEST (ConcurrentControl, ChangesWhileProcessingKeepEveryOutputSampleFinite)
     while (audio.isRunning())
     {
         for (int i = 0; i < 20; ++i)
-            processor.parameters[(size_t) anyParameter (random)]->setValueNotifyingHost (unit (random));
+            processor.getFloatParameter (anyParameter (random))->setValueNotifyingHost (unit (random));
 
         processor.setModuleOrder (shuffled (random));
-        processor.softClipEnabled = (changes & 1) != 0;
-        processor.stereoCorrelationEnabled = (changes & 2) != 0;
+        processor.setSoftClipEnabled ((changes & 1) != 0);
+        processor.setStereoCorrelationEnabled ((changes & 2) != 0);
 
         if (++changes % 10 == 0)
         {
@@ -131,7 +131,7 @@ TEST (ConcurrentControl, ChangesWhileProcessingKeepEveryOutputSampleFinite)
     juce::AudioBuffer<float> none (2, 0);
     testing_audio::processWhole (processor, none);
     Order running {};
-    std::copy (std::begin (processor.engine->moduleOrder), std::end (processor.engine->moduleOrder), running.begin());
+    std::copy (std::begin (processor.getEngine().moduleOrder), std::end (processor.getEngine().moduleOrder), running.begin());
     EXPECT_EQ (running, last);
 }
 

@@ -24,7 +24,7 @@ class EditorScreenshot : public EditorTest
 // switched-off module's title reads greyed out beside its neighbours'.
 TEST_F (EditorScreenshot, AfterAReorderWithOneModuleOffAndTheMeterOn)
 {
-    processor.stereoCorrelationEnabled = true;
+    processor.setStereoCorrelationEnabled (true);
     window.initModulesAndMaster();
     window.correlationBar.value = 0.62f;
 
@@ -33,7 +33,7 @@ TEST_F (EditorScreenshot, AfterAReorderWithOneModuleOffAndTheMeterOn)
     drag.release();
     finishSlides();
 
-    processor.parameters[ParameterIndex::vibeBypass]->setValueNotifyingHost (0.0f);
+    processor.getFloatParameter (ParameterIndex::vibeBypass)->setValueNotifyingHost (0.0f);
     window.vibeModule.disabledShade.setVisible (true); // as the sync timer shows it
     window.vibeModule.timerCallback();                   // the switch follows on the panel's tick
 

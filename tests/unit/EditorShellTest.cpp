@@ -83,7 +83,7 @@ TEST_F (EditorShell, OpensAtTheStoredScaleWithTheWindowScaledToFill)
 
         EXPECT_EQ (opened.getWidth(), c.width);
         EXPECT_EQ (opened.getHeight(), c.height);
-        EXPECT_EQ (processor->windowScale, c.scale);
+        EXPECT_EQ (processor->getPreferences().getWindowScale(), c.scale);
 
         auto* window = opened.getWindow();
         ASSERT_NE (window, nullptr);
@@ -125,14 +125,14 @@ TEST_F (EditorShell, ASizeBeyondTheLimitsClampsTheScaleAndShowsTheBackgroundArou
 {
     auto& opened = openEditor();
     opened.setSize (2000, 989);
-    EXPECT_EQ (processor->windowScale, 2.0);
+    EXPECT_EQ (processor->getPreferences().getWindowScale(), 2.0);
     auto image = snapshot();
     EXPECT_EQ (image.getPixelAt (1900, 500), editorBackground);
     EXPECT_EQ (image.getPixelAt (1000, 950), editorBackground);
     EXPECT_NE (image.getPixelAt (1700, 800), editorBackground); // the window's own picture
 
     opened.setSize (300, 500);
-    EXPECT_EQ (processor->windowScale, 0.5);
+    EXPECT_EQ (processor->getPreferences().getWindowScale(), 0.5);
     image = snapshot();
     EXPECT_EQ (image.getPixelAt (150, 400), editorBackground);
 }
@@ -191,7 +191,7 @@ TEST_F (EditorShell, ClosingInsideTheCountdownWritesNothingAndTheNextOpeningKeep
     closeEditor();
     pumpMessages (1500);
     EXPECT_FALSE (settingsWritten());
-    EXPECT_EQ (processor->windowScale, 1.25);
+    EXPECT_EQ (processor->getPreferences().getWindowScale(), 1.25);
 
     auto& reopened = openEditor();
     EXPECT_EQ (reopened.getWidth(), 1125);
@@ -244,7 +244,7 @@ TEST_F (EditorOnScreen, ADoubleClickOnTheCornerResetsTheSizeAndWritesOnce)
     ASSERT_TRUE (pumpUntil ([this] { return settingsWritten(); }, 600)); // long before 1.5 s
     EXPECT_EQ (opened.getWidth(), 900);
     EXPECT_EQ (opened.getHeight(), 445);
-    EXPECT_EQ (processor->windowScale, 1.0);
+    EXPECT_EQ (processor->getPreferences().getWindowScale(), 1.0);
     EXPECT_EQ (writtenSettings()->getDoubleAttribute ("WindowSize"), 1.0);
 
     forgetWrite();
@@ -260,6 +260,6 @@ TEST_F (EditorOnScreen, SingleClicksOnTheCornerOrElsewhereKeepTheSize)
     pumpMessages (400);
 
     EXPECT_EQ (opened.getWidth(), 1350);
-    EXPECT_EQ (processor->windowScale, 1.5);
+    EXPECT_EQ (processor->getPreferences().getWindowScale(), 1.5);
 }
 } // namespace

@@ -49,7 +49,7 @@ const std::vector<HostileDocument>& corpus()
     of existing parameter names without repeats, a preset name of path length. */
 void expectSane (const OstravelProcessor& processor)
 {
-    for (auto* parameter : processor.parameters)
+    for (auto* parameter : processor.getParameters())
     {
         const auto value = parameter->getValue();
         EXPECT_TRUE (std::isfinite (value) && value >= 0.0f && value <= 1.0f) << parameter->getName (100);
@@ -178,7 +178,7 @@ TEST_P (HostileInput, ConstructionWithAHostileFileEndsWithTheDefaults)
         {
             EXPECT_EQ (ProcessorSnapshot (*processor).valueBits, defaults.valueBits);
             EXPECT_EQ (moduleOrderOf (*processor), moduleOrderOf (plain));
-            EXPECT_EQ (processor->windowScale, 1.0);
+            EXPECT_EQ (processor->getPreferences().getWindowScale(), 1.0);
             EXPECT_TRUE (processor->allowModulesToMove);
         }
     }
@@ -318,8 +318,8 @@ TEST_F (MutatedInput, SettingsFilesGiveValuesWithinTheirLimits)
             writeBytes (sandbox.presetsFolder().getChildFile ("Init.oqp"), mutator.mutate (seeds));
             const OstravelProcessor processor;
             expectSane (processor);
-            EXPECT_TRUE (processor.windowScale >= 0.5 && processor.windowScale <= 2.0);
-            EXPECT_TRUE (std::abs (processor.brightness) <= 0.5f && std::abs (processor.contrast) <= 0.5f);
+            EXPECT_TRUE (processor.getPreferences().getWindowScale() >= 0.5 && processor.getPreferences().getWindowScale() <= 2.0);
+            EXPECT_TRUE (std::abs (processor.getPreferences().getBrightness()) <= 0.5f && std::abs (processor.getPreferences().getContrast()) <= 0.5f);
         }
 
         EXPECT_EQ (readBytes (productFile), text) << "a load never writes the file";

@@ -35,14 +35,14 @@ TEST_F (LoadSettings, NoFilesGiveTheDefaultsAndNoImagePass)
     const auto passesBefore = images->getNumPassesRun();
     OstravelProcessor processor;
 
-    EXPECT_EQ (processor.windowScale, 1.0);
+    EXPECT_EQ (processor.getPreferences().getWindowScale(), 1.0);
     EXPECT_TRUE (processor.allowModulesToMove);
-    EXPECT_FALSE (processor.softClipEnabled);
-    EXPECT_FALSE (processor.stereoCorrelationEnabled);
-    EXPECT_EQ (processor.brightness, 0.0f);
-    EXPECT_EQ (processor.contrast, 0.0f);
-    EXPECT_FALSE (processor.leftHandedMouse);
-    EXPECT_FALSE (processor.accelerateGui);
+    EXPECT_FALSE (processor.isSoftClipEnabled());
+    EXPECT_FALSE (processor.isStereoCorrelationEnabled());
+    EXPECT_EQ (processor.getPreferences().getBrightness(), 0.0f);
+    EXPECT_EQ (processor.getPreferences().getContrast(), 0.0f);
+    EXPECT_FALSE (processor.getPreferences().isLeftHandedMouse());
+    EXPECT_FALSE (processor.getPreferences().isGuiAccelerated());
     EXPECT_EQ (images->getNumPassesRun(), passesBefore);
 }
 
@@ -53,11 +53,11 @@ TEST_F (LoadSettings, ReadsFlagsFromBothFiles)
     OstravelProcessor processor;
 
     EXPECT_FALSE (processor.allowModulesToMove);
-    EXPECT_TRUE (processor.softClipEnabled);
-    EXPECT_TRUE (processor.stereoCorrelationEnabled);
-    EXPECT_EQ (processor.windowScale, 1.5);
-    EXPECT_TRUE (processor.leftHandedMouse);
-    EXPECT_TRUE (processor.accelerateGui);
+    EXPECT_TRUE (processor.isSoftClipEnabled());
+    EXPECT_TRUE (processor.isStereoCorrelationEnabled());
+    EXPECT_EQ (processor.getPreferences().getWindowScale(), 1.5);
+    EXPECT_TRUE (processor.getPreferences().isLeftHandedMouse());
+    EXPECT_TRUE (processor.getPreferences().isGuiAccelerated());
 }
 
 struct NumberCase
@@ -79,9 +79,9 @@ TEST_P (LoadSettingsNumbers, AreLimitedAndNotANumberCountsAsMissing)
     writeProductSettings (c.attributes);
     OstravelProcessor processor;
 
-    EXPECT_EQ (processor.windowScale, c.windowScale);
-    EXPECT_EQ (processor.brightness, c.brightness);
-    EXPECT_EQ (processor.contrast, c.contrast);
+    EXPECT_EQ (processor.getPreferences().getWindowScale(), c.windowScale);
+    EXPECT_EQ (processor.getPreferences().getBrightness(), c.brightness);
+    EXPECT_EQ (processor.getPreferences().getContrast(), c.contrast);
     EXPECT_EQ (images->brightness, c.brightness) << "the shared images carry the tint read";
     EXPECT_EQ (images->contrast, c.contrast);
 }
@@ -105,10 +105,10 @@ TEST_F (LoadSettings, NonZeroBrightnessTintsTheImagesWhenTheyAreFirstDecoded)
 
     EXPECT_EQ (images->getNumPassesRun(), passesBefore) << "the constructor decodes nothing";
     EXPECT_FALSE (images->isThreadRunning());
-    EXPECT_EQ (processor.brightness, 0.2f);
+    EXPECT_EQ (processor.getPreferences().getBrightness(), 0.2f);
     EXPECT_EQ (images->brightness, 0.2f);
 
-    processor.sharedData->ensureImagesLoaded();
+    processor.getSharedData()->ensureImagesLoaded();
     EXPECT_EQ (images->getNumPassesRun(), passesBefore + 1);
 
     const auto untinted = juce::ImageFileFormat::loadFrom (BinaryData::switch_on_png, (size_t) BinaryData::switch_on_pngSize);
@@ -116,7 +116,7 @@ TEST_F (LoadSettings, NonZeroBrightnessTintsTheImagesWhenTheyAreFirstDecoded)
 
     for (int y = 0; y < expected.getHeight(); ++y)
         for (int x = 0; x < expected.getWidth(); ++x)
-            ASSERT_EQ (processor.sharedData->switchOn.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << "," << y;
+            ASSERT_EQ (processor.getSharedData()->switchOn.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << "," << y;
 
     // A second processor with an untinted setting leaves the shared tint alone.
     writeProductSettings ("Brightness=\"0\" Contrast=\"0\"");
@@ -128,6 +128,6 @@ TEST_F (LoadSettings, NonZeroBrightnessTintsTheImagesWhenTheyAreFirstDecoded)
     writeProductSettings ("Brightness=\"0\" Contrast=\"-0.5\"");
     OstravelProcessor third;
     EXPECT_EQ (images->getNumPassesRun(), passesBefore + 2);
-    EXPECT_EQ (third.sharedData->switchOn.getPixelAt (20, 16), SharedData::tintImage (untinted, 0.0f, -0.5f).getPixelAt (20, 16));
+    EXPECT_EQ (third.getSharedData()->switchOn.getPixelAt (20, 16), SharedData::tintImage (untinted, 0.0f, -0.5f).getPixelAt (20, 16));
 }
 } // namespace

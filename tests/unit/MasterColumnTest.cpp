@@ -46,7 +46,7 @@ TEST_F (MasterColumn, TheBarAndItsLabelShowExactlyWhileTheMeterIsOn)
 {
     for (const auto on : { true, false, true })
     {
-        processor.stereoCorrelationEnabled = on;
+        processor.setStereoCorrelationEnabled (on);
         rebuild();
         EXPECT_EQ (window.correlationBar.isVisible(), on);
         ASSERT_NE (window.correlationLabel, nullptr);

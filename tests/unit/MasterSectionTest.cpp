@@ -122,20 +122,20 @@ TEST_F (MasterSection, MixAtZeroReturnsTheInputExactlyWhateverTheGainAndModules)
 TEST_F (MasterSection, GainAndMixRampOver10Milliseconds)
 {
     prepare (48000.0, 0.71f);
-    EXPECT_EQ (processor.masterGain.stepsToTarget, 480);
 
     setParameter (processor, ParameterIndex::masterGain, 1.0f);
     const auto out = run (constant ({ dryLevel, dryLevel }, 600));
 
     EXPECT_GT (out.getSample (0, 0), dryLevel);
     EXPECT_LT (out.getSample (0, 240), 0.4f);
+    EXPECT_LT (out.getSample (0, 478), processedLevel) << "480 steps: the last but one still rises";
     EXPECT_EQ (out.getSample (0, 479), processedLevel);
     EXPECT_EQ (out.getSample (0, 599), processedLevel);
 }
 
 TEST_F (MasterSection, SoftClipperCurve)
 {
-    processor.softClipEnabled = true;
+    processor.setSoftClipEnabled (true);
     prepare (44100.0, 0.71f);
 
     const struct { float in, out, tolerance; } cases[] = {
@@ -153,7 +153,7 @@ TEST_F (MasterSection, SoftClipperCurve)
 
 TEST_F (MasterSection, CorrelationMeter)
 {
-    processor.stereoCorrelationEnabled = true;
+    processor.setStereoCorrelationEnabled (true);
     prepare (44100.0, 0.71f);
 
     const struct { float left, right, expected; } cases[] = {
@@ -166,13 +166,13 @@ TEST_F (MasterSection, CorrelationMeter)
     {
         processor.prepareToPlay (44100.0, 512);
         run (constant ({ c.left, c.right }, 4096));
-        EXPECT_NEAR (processor.correlation.load(), c.expected, 1e-6f) << c.left << " / " << c.right;
+        EXPECT_NEAR (processor.getCorrelation(), c.expected, 1e-6f) << c.left << " / " << c.right;
     }
 
     // Off: the meter keeps its last value.
-    processor.stereoCorrelationEnabled = false;
+    processor.setStereoCorrelationEnabled (false);
     run (constant ({ 0.3f, 0.3f }, 512));
-    EXPECT_EQ (processor.correlation.load(), 0.0f);
+    EXPECT_EQ (processor.getCorrelation(), 0.0f);
 }
 
 TEST_F (MasterSection, ResultsDoNotDependOnHowTheHostSlicesBlocks)
@@ -184,8 +184,8 @@ TEST_F (MasterSection, ResultsDoNotDependOnHowTheHostSlicesBlocks)
     {
         OstravelProcessor fresh;
         setAllModulesOn (fresh, false);
-        fresh.softClipEnabled = true;
-        fresh.stereoCorrelationEnabled = true;
+        fresh.setSoftClipEnabled (true);
+        fresh.setStereoCorrelationEnabled (true);
         fresh.prepareToPlay (44100.0, 512);
         setParameter (fresh, ParameterIndex::masterGain, 1.0f); // a gain ramp in flight
         setParameter (fresh, ParameterIndex::masterMix, 0.4f);

@@ -14,7 +14,7 @@ protected:
                 knob->currentModifiers = modifiers.source();
     }
 
-    juce::AudioProcessorParameter& parameter (int index) { return *processor.parameters[(size_t) index]; }
+    juce::AudioProcessorParameter& parameter (int index) { return *processor.getFloatParameter (index); }
 
     /** The panel knob bound to the parameter. */
     torsel::TorselKnob& knobFor (int parameterIndex)
@@ -233,9 +233,11 @@ struct RangeLabels
     int parameterIndex;
     const char* minimum;
     const char* maximum;
+    float maximumValue = 1.0f; // where on the curve the right label stands
 };
 
-// Every knob but the Slapback SPREAD, whose three choices stand in for its range.
+// Every knob but the Slapback SPREAD, whose three choices stand in for its range, and the
+// master column's two, whose GAIN marks unity gain on its right.
 const RangeLabels rangeLabels[] = {
     { ParameterIndex::contourHigh, "0dB", "12dB" },
     { ParameterIndex::contourLow, "0dB", "12dB" },
@@ -252,28 +254,46 @@ const RangeLabels rangeLabels[] = {
     { ParameterIndex::ensembleSpread, "0%", "100%" },
     { ParameterIndex::stereoSideLevel, "0db", "12dB" },
     { ParameterIndex::stereoMonoBass, "20Hz", "500Hz" },
+    { ParameterIndex::masterGain, "-inf", "0dB", 0.71f },
+    { ParameterIndex::masterMix, "0%", "100%" },
 };
 
 TEST_F (PanelControls, RangeLabelsAreTheTextsOfTheirCurvesEnds)
 {
+    const auto labelAt = [] (const auto& labels, juce::Point<int> topLeft) -> juce::String
+    {
+        for (auto* label : labels)
+            if (label->getPosition() == topLeft)
+                return label->getText();
+
+        return "<none>";
+    };
+
+    // The left and right label under a knob: a panel's sit 9 pixels above the knob's bottom,
+    // the master column's 10.
+    const auto labelsUnder = [&] (int parameterIndex) -> std::pair<juce::String, juce::String>
+    {
+        for (auto* masterKnob : { &window.gainKnob, &window.mixKnob })
+        {
+            if (masterKnob->parameter == &parameter (parameterIndex))
+            {
+                const auto k = masterKnob->getBounds();
+                return { labelAt (window.rangeLabels, { k.getX() - 12, k.getBottom() - 10 }),
+                         labelAt (window.rangeLabels, { k.getRight() - 25, k.getBottom() - 10 }) };
+            }
+        }
+
+        auto& knob = knobFor (parameterIndex);
+        const auto labels = knob.findParentComponentOfClass<Module>()->getLabels();
+        const auto k = knob.getBounds();
+        return { labelAt (labels, { k.getX() - 12, k.getBottom() - 9 }), labelAt (labels, { k.getRight() - 25, k.getBottom() - 9 }) };
+    };
+
     for (const auto& row : rangeLabels)
     {
-        auto& knob = knobFor (row.parameterIndex);
-        auto& panel = *knob.findParentComponentOfClass<Module>();
-        const auto k = knob.getBounds();
-
-        const auto labelAt = [&] (juce::Point<int> topLeft) -> juce::String
-        {
-            for (auto* label : panel.getLabels())
-                if (label->getPosition() == topLeft)
-                    return label->getText();
-
-            return "<none>";
-        };
-
+        const auto [minimum, maximum] = labelsUnder (row.parameterIndex);
         const auto& p = parameter (row.parameterIndex);
-        const std::pair<juce::String, float> ends[] { { labelAt ({ k.getX() - 12, k.getBottom() - 9 }), 0.0f },
-                                                      { labelAt ({ k.getRight() - 25, k.getBottom() - 9 }), 1.0f } };
+        const std::pair<juce::String, float> ends[] { { minimum, 0.0f }, { maximum, row.maximumValue } };
 
         EXPECT_EQ (ends[0].first, juce::String::fromUTF8 (row.minimum)) << p.getName (100);
         EXPECT_EQ (ends[1].first, juce::String::fromUTF8 (row.maximum)) << p.getName (100);

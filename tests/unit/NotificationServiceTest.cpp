@@ -320,10 +320,10 @@ TEST_F (NotificationService, AProcessorChecksTheFeedWhenBuilt)
 
     OstravelProcessor processor;
 
-    ASSERT_TRUE (waitForDownload (processor.notifications));
+    ASSERT_TRUE (waitForDownload (processor.getNotifications()));
     ASSERT_EQ (server.requests().size(), 1u);
     EXPECT_EQ (server.requests()[0].path, "/base/Ostravel.oqn");
-    EXPECT_EQ (processor.notifications.getNumNewNotifications(), 1);
+    EXPECT_EQ (processor.getNotifications().getNumNewNotifications(), 1);
 }
 
 TEST_F (NotificationService, DeletingAProcessorWhoseRequestHangsReturnsAtOnce)
@@ -335,7 +335,7 @@ TEST_F (NotificationService, DeletingAProcessorWhoseRequestHangsReturnsAtOnce)
     {
         auto processor = std::make_unique<OstravelProcessor>();
         ASSERT_TRUE (server.waitForRequests ((size_t) i + 1));
-        ASSERT_TRUE (processor->notifications.isDownloading());
+        ASSERT_TRUE (processor->getNotifications().isDownloading());
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
         processor.reset();

@@ -241,9 +241,9 @@ TEST_F (OptionsMenu, ProcessingOptionsFlipTheirFlagTickAndProductSetting)
 
     struct Case { const char* text; std::function<bool()> flag; const char* key; };
     const Case cases[] = {
-        { "Soft Clip", [&] { return processor.softClipEnabled.load(); }, "Limiting" },
+        { "Soft Clip", [&] { return processor.isSoftClipEnabled(); }, "Limiting" },
         { "Swap Modules", [&] { return processor.allowModulesToMove.load(); }, "AllowModulesToMove" },
-        { "Stereo Correlation", [&] { return processor.stereoCorrelationEnabled.load(); }, "StereoCorrelation" },
+        { "Stereo Correlation", [&] { return processor.isStereoCorrelationEnabled(); }, "StereoCorrelation" },
     };
 
     for (const auto& c : cases)
@@ -270,7 +270,7 @@ TEST_F (OptionsMenu, StereoCorrelationShowsAndHidesTheBarAndItsLabelAtOnce)
 {
     auto& opened = open();
     auto& window = opened.window();
-    ASSERT_FALSE (opened.processor->stereoCorrelationEnabled);
+    ASSERT_FALSE (opened.processor->isStereoCorrelationEnabled());
     ASSERT_NE (window.correlationLabel, nullptr);
     EXPECT_FALSE (window.correlationBar.isVisible());
     EXPECT_FALSE (window.correlationLabel->isVisible());
@@ -296,7 +296,7 @@ TEST_F (OptionsMenu, ExactlyOneWindowSizeIsTickedAcrossTheScaleRanges)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.scale);
-        opened.processor->windowScale = c.scale;
+        opened.processor->getPreferences().setWindowScale (c.scale);
 
         for (const char* size : { "75%", "100%", "125%" })
             EXPECT_EQ (opened.ticked ({ "Window Size", size }), juce::String (size) == c.ticked) << size;
@@ -315,7 +315,7 @@ TEST_F (OptionsMenu, WindowSizesResizeTheEditorAndWriteTheScaleAtOnce)
         opened.choose ({ "Window Size", c.text });
         EXPECT_EQ (opened.editor->getWidth(), c.width);
         EXPECT_EQ (opened.editor->getHeight(), c.height);
-        EXPECT_EQ (opened.processor->windowScale, c.scale);
+        EXPECT_EQ (opened.processor->getPreferences().getWindowScale(), c.scale);
         EXPECT_EQ (attribute (productFile(), "WindowSize").getDoubleValue(), c.scale);
         EXPECT_TRUE (opened.ticked ({ "Window Size", c.text }));
     }
@@ -332,7 +332,7 @@ TEST_F (OptionsMenu, TintStepsTickOnlyTheExactValueAndAChoiceIsWrittenAndApplied
     EXPECT_TRUE (opened.ticked ({ "Graphics", "Contrast", "-10%" }));
 
     opened.choose ({ "Graphics", "Brightness", "-5%" });
-    EXPECT_EQ (opened.processor->brightness, -0.05f);
+    EXPECT_EQ (opened.processor->getPreferences().getBrightness(), -0.05f);
     EXPECT_NEAR (attribute (productFile(), "Brightness").getDoubleValue(), -0.05, 1e-6);
     EXPECT_NEAR (attribute (productFile(), "Contrast").getDoubleValue(), -0.1, 1e-6);
     EXPECT_TRUE (opened.window().loadingOverlay.isVisible());
@@ -346,7 +346,7 @@ TEST_F (OptionsMenu, ResetUntintsAndRunsAPassEvenWhenNothingIsTinted)
 {
     storeProductSettings ("Brightness=\"0\" Contrast=\"0\"");
     auto& opened = open();
-    auto& images = *opened.processor->sharedData;
+    auto& images = *opened.processor->getSharedData();
     const auto passesBefore = images.getNumPassesRun();
 
     opened.choose ({ "Graphics", "Reset" });
@@ -363,8 +363,8 @@ TEST_F (OptionsMenu, ResetUntintsAndRunsAPassEvenWhenNothingIsTinted)
     ASSERT_TRUE (pumpUntil ([&] { return opened.rebuildFinished(); }, rebuildTimeoutMs));
     opened.choose ({ "Graphics", "Reset" });
     ASSERT_TRUE (pumpUntil ([&] { return opened.rebuildFinished(); }, rebuildTimeoutMs));
-    EXPECT_EQ (opened.processor->brightness, 0.0f);
-    EXPECT_EQ (opened.processor->contrast, 0.0f);
+    EXPECT_EQ (opened.processor->getPreferences().getBrightness(), 0.0f);
+    EXPECT_EQ (opened.processor->getPreferences().getContrast(), 0.0f);
     EXPECT_TRUE (samePixels (opened.window().backgroundImage.getImage(), freshBackground()));
 }
 
@@ -406,7 +406,7 @@ TEST_F (OptionsMenu, OverlappingRequestsOfTwoWindowsHideBothOverlaysWithTheLastT
 {
     auto& first = open();
     Instance second;
-    ASSERT_EQ (first.processor->sharedData, second.processor->sharedData);
+    ASSERT_EQ (first.processor->getSharedData(), second.processor->getSharedData());
     const auto before = countDescendants (first.window());
 
     // The second and third requests come while the first pass is still running.
@@ -444,14 +444,14 @@ TEST_F (OptionsMenu, ASecondChoiceInOneWindowDuringItsRebuildIsAppliedAndEndsThe
     // Nothing left running that could show the overlay again later.
     pumpMessages (300);
     EXPECT_FALSE (opened.window().loadingOverlay.isVisible());
-    EXPECT_FALSE (opened.processor->sharedData->isThreadRunning());
+    EXPECT_FALSE (opened.processor->getSharedData()->isThreadRunning());
 }
 
 TEST_F (OptionsMenu, AWindowClosedDuringItsRebuildIsLeftAloneAndTheOtherIsServed)
 {
     auto& closing = open();
     Instance staying;
-    const auto images = staying.processor->sharedData;
+    const auto images = staying.processor->getSharedData();
     const auto passesBefore = images->getNumPassesRun();
 
     closing.choose ({ "Graphics", "Brightness", "-15%" });
@@ -471,7 +471,7 @@ TEST_F (OptionsMenu, AWindowClosedDuringItsRebuildIsLeftAloneAndTheOtherIsServed
 TEST_F (OptionsMenu, ClipboardItemsCopyAndPasteTheSettings)
 {
     auto& opened = open();
-    auto* gain = opened.processor->parameters[ParameterIndex::masterGain];
+    auto* gain = opened.processor->getFloatParameter (ParameterIndex::masterGain);
     gain->setValueNotifyingHost (0.3f);
 
     opened.choose ({ "Clipboard", "Copy Settings" });
@@ -527,7 +527,7 @@ TEST_F (OptionsMenu, LeftHandedMouseReachesEveryKnobAndButton)
     for (const bool expected : { true, false })
     {
         opened.choose ({ "Left-Handed Mouse" });
-        EXPECT_EQ (opened.processor->leftHandedMouse, expected);
+        EXPECT_EQ (opened.processor->getPreferences().isLeftHandedMouse(), expected);
         EXPECT_EQ (attribute (makerFile(), "OQ-LHMouse"), expected ? "1" : "0");
         EXPECT_TRUE (everyWidgetIs (expected));
         EXPECT_EQ (opened.ticked ({ "Left-Handed Mouse" }), expected);
@@ -536,7 +536,7 @@ TEST_F (OptionsMenu, LeftHandedMouseReachesEveryKnobAndButton)
     // A stored choice holds from the next opening on, rebuilds included.
     opened.choose ({ "Left-Handed Mouse" });
     auto& reopened = open();
-    EXPECT_TRUE (reopened.processor->leftHandedMouse);
+    EXPECT_TRUE (reopened.processor->getPreferences().isLeftHandedMouse());
     EXPECT_TRUE (reopened.ticked ({ "Left-Handed Mouse" }));
     EXPECT_TRUE (reopened.window().gainKnob.leftHanded);
     EXPECT_TRUE (reopened.window().bypassButton.leftHanded);
@@ -553,10 +553,10 @@ TEST_F (OptionsMenu, AccelerationTickShowsTheMakerWideFileWhenTheMenuOpens)
     other.setGlobalInt ("OQ-AccelerateGUI", 1, true);
 
     EXPECT_TRUE (opened.ticked ({ "GPU Acceleration" }));
-    EXPECT_TRUE (opened.processor->accelerateGui);
+    EXPECT_TRUE (opened.processor->getPreferences().isGuiAccelerated());
 
     opened.choose ({ "GPU Acceleration" });
-    EXPECT_FALSE (opened.processor->accelerateGui);
+    EXPECT_FALSE (opened.processor->getPreferences().isGuiAccelerated());
     EXPECT_EQ (attribute (makerFile(), "OQ-AccelerateGUI"), "0");
     EXPECT_FALSE (opened.window().openGLContext.isAttached());
 }

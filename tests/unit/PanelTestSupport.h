@@ -65,7 +65,7 @@ protected:
         juce::AudioBuffer<float> noSamples (2, 0);
         juce::MidiBuffer midi;
         processor.processBlock (noSamples, midi);
-        return orderOf (processor.engine->moduleOrder);
+        return orderOf (processor.getEngine().moduleOrder);
     }
 
     OstravelProcessor processor;

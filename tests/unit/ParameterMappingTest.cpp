@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P (
 namespace
 {
 // Every delay target inside its buffer and every gain finite, whatever the parameters said.
-void expectTargetsSafe (DspEngine& engine, const std::string& context)
+void expectTargetsSafe (const DspEngine& engine, const std::string& context)
 {
     auto inside = [&] (const LinearRamp& delay, double longest, const char* what) {
         EXPECT_TRUE (delay.target >= 0.0 && delay.target <= longest) << what << " " << delay.target << " after " << context;
@@ -188,15 +188,15 @@ TEST (ParameterMapping, HostValuesOutsideTheRangeKeepEveryTargetSafe)
     for (const auto value : { -3.0f, 5.0f, std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1e30f, -1e-30f })
     {
         for (int index = 0; index < ParameterIndex::masterMix; ++index)
-            processor.parameters[(size_t) index]->setValue (value);
+            processor.getFloatParameter (index)->setValue (value);
 
         // Switches off would hide what the modules make of the rest.
         for (const auto index : bypassParameter)
-            processor.parameters[(size_t) index]->setValue (1.0f);
+            processor.getFloatParameter (index)->setValue (1.0f);
 
         juce::AudioBuffer<float> none (2, 0); // the audio thread takes the values at a block's start
         testing_audio::processWhole (processor, none);
-        expectTargetsSafe (*processor.engine, "value " + std::to_string (value));
+        expectTargetsSafe (processor.getEngine(), "value " + std::to_string (value));
 
         auto buffer = testing_audio::noise (2, 8820, 0.5f);
         testing_audio::processInSlices (processor, buffer, { 512, 7 });

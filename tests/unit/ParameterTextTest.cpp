@@ -9,7 +9,7 @@ struct ParameterTexts : testing::Test
 {
     OstravelProcessor processor;
 
-    FloatParameter& parameter (int index) { return *processor.parameters[(size_t) index]; }
+    FloatParameter& parameter (int index) { return *processor.getFloatParameter (index); }
 
     auto textOf() { return [this] (int index, float v) { return parameter (index).getText (v, 1024); }; }
     auto valueOf() { return [this] (int index, const juce::String& text) { return parameter (index).getValueForText (text); }; }

@@ -163,10 +163,10 @@ TEST_F (PluginWindow, TheBadgeShowsTheCountReadWhenTheTopBarWasBuilt)
     EXPECT_EQ (window.notificationBadge.count, 0);
 
     // A newer version arrives while the editor is open.
-    juce::File (processor.settings.getNotificationCacheFile())
+    juce::File (window.settings.getNotificationCacheFile())
         .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ombrique-news latest=\"9.0.0\" id=\"next!\"/>\n");
-    processor.notifications.parseFeed();
-    ASSERT_EQ (processor.notifications.getNumNewNotifications(), 1);
+    processor.getNotifications().parseFeed();
+    ASSERT_EQ (processor.getNotifications().getNumNewNotifications(), 1);
     pumpMessages (100);
     EXPECT_EQ (window.notificationBadge.count, 0);
 
@@ -222,17 +222,17 @@ TEST_F (PluginWindow, ClosingTheEditorDropsEveryCallbackStillPending)
     juce::MessageManager::callAsync (window.whileAlive (count));
     std::function<void (int)> dialogResult = window.whileAlive (count);
     window.linksMenu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&window.logoButton));
-    processor.sharedData->updateImages (0.1f, 0.0f, SharedData::guardedBy (window, [count] { count(); }));
+    processor.getSharedData()->updateImages (0.1f, 0.0f, SharedData::guardedBy (window, [count] { count(); }));
 
     editor.reset();
     dialogResult (1);
     pumpMessages (200);
-    processor.sharedData->waitForThreadToExit (5000);
+    processor.getSharedData()->waitForThreadToExit (5000);
     pumpMessages (50);
 
     EXPECT_EQ (ran, 0);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
-    processor.sharedData->updateImages (0.0f, 0.0f, {});
+    processor.getSharedData()->updateImages (0.0f, 0.0f, {});
 }
 
 TEST_F (PluginWindow, CallbacksRunWhileTheWindowLives)
@@ -245,7 +245,7 @@ TEST_F (PluginWindow, CallbacksRunWhileTheWindowLives)
 
 TEST_F (PluginWindow, AnEditorAtRestRepaintsNothing)
 {
-    processor.stereoCorrelationEnabled = false;
+    processor.setStereoCorrelationEnabled (false);
     PaintProbe probe;
     ASSERT_TRUE (showWithSettledProbe (*editor, probe));
     pumpMessages (1000);

@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE (pumpUntil ([this] { return ! box().isReadingFolder(); }, 20000));
     }
 
-    float mix() const { return processor->parameters[ParameterIndex::masterMix]->getValue(); }
+    float mix() const { return processor->getFloatParameter (ParameterIndex::masterMix)->getValue(); }
 
     /** Writes a file whose path below the presets folder is taken byte for byte. */
     void writeRaw (const std::string& relativePath, const std::string& content) const

@@ -79,7 +79,7 @@ TEST_F (Presets, SaveReplacesALongerFileWhole)
 TEST_F (Presets, SaveAndLoadRoundTripTheValuesAndTheOrder)
 {
     setDistinctState (processor);
-    processor.parameters[0]->setValueNotifyingHost (0.123456789f);
+    processor.getFloatParameter (0)->setValueNotifyingHost (0.123456789f);
     const auto file = presetFile ("Round.oqp");
     ASSERT_TRUE (processor.savePreset (file).wasOk());
     const ProcessorSnapshot saved (processor);
@@ -236,7 +236,7 @@ TEST_F (Presets, FileOfExactlyOneMebibyteLoads)
 
 TEST_F (Presets, MissingAttributeGivesTheDefault)
 {
-    processor.parameters[ParameterIndex::ambienceSize]->setValueNotifyingHost (0.875f);
+    processor.getFloatParameter (ParameterIndex::ambienceSize)->setValueNotifyingHost (0.875f);
     const auto file = writePreset ("Partial.oqp", presetDocument (R"(ContourLow="0.25")"));
 
     processor.loadPreset (file.getFullPathName());
@@ -347,7 +347,7 @@ TEST_F (InitPreset, ItsValuesBecomeTheDefaultsHostsSee)
     // A later preset without "AmbienceSize" falls back to the Init preset's value.
     const auto partial = sandbox.presetsFolder().getChildFile ("Partial.oqp");
     writeBytes (partial, presetDocument (R"(ContourLow="0.25")"));
-    processor.parameters[ParameterIndex::ambienceSize]->setValueNotifyingHost (0.875f);
+    processor.getFloatParameter (ParameterIndex::ambienceSize)->setValueNotifyingHost (0.875f);
     processor.loadPreset (partial.getFullPathName());
     EXPECT_EQ (valueOf (processor, ParameterIndex::ambienceSize), 0.25f);
 }

@@ -1,9 +1,29 @@
+#include "support/AllocationCounter.h"
 #include "support/AudioTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 using namespace testing_audio;
 using Set = juce::AudioChannelSet;
+
+namespace
+{
+juce::AudioBuffer<float> process (OstravelProcessor& processor, juce::AudioBuffer<float> buffer)
+{
+    processWhole (processor, buffer);
+    return buffer;
+}
+
+/** The heap allocations one block of noise of the given length makes on the processing thread. */
+std::size_t allocationsWhileProcessing (OstravelProcessor& processor, int numSamples)
+{
+    auto buffer = noise (2, numSamples);
+    juce::MidiBuffer midi;
+    const testing_memory::AllocationCounter allocations;
+    processor.processBlock (buffer, midi);
+    return allocations.count();
+}
+} // namespace
 
 TEST (ProcessorShell, AcceptsMonoToMonoMonoToStereoAndStereoToStereoOnly)
 {
@@ -55,25 +75,35 @@ TEST (ProcessorShell, FixedAnswersAndInitialState)
     EXPECT_EQ (std::vector<int> (std::begin (processor.moduleOrder), std::end (processor.moduleOrder)),
                (std::vector<int> { 0, 1, 2, 3, 4, 5 }));
     EXPECT_TRUE (processor.allowModulesToMove);
-    EXPECT_FALSE (processor.softClipEnabled);
-    EXPECT_FALSE (processor.stereoCorrelationEnabled);
-    EXPECT_EQ (processor.windowScale, 1.0);
-    EXPECT_EQ (processor.brightness, 0.0f);
-    EXPECT_EQ (processor.contrast, 0.0f);
-    EXPECT_EQ (processor.guiTimerInterval, 55);
+    EXPECT_FALSE (processor.isSoftClipEnabled());
+    EXPECT_FALSE (processor.isStereoCorrelationEnabled());
+    EXPECT_EQ (processor.getPreferences().getWindowScale(), 1.0);
+    EXPECT_EQ (processor.getPreferences().getBrightness(), 0.0f);
+    EXPECT_EQ (processor.getPreferences().getContrast(), 0.0f);
+    EXPECT_EQ (processor.getPreferences().getGuiTimerInterval(), 55);
 }
 
 TEST (ProcessorShell, PreparationSubstitutesDefaultsForNonsenseHostValues)
 {
-    OstravelProcessor processor;
-
     for (auto rate : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN() })
     {
+        OstravelProcessor processor;
+        setAllModulesOn (processor, false);
+        setParameter (processor, ParameterIndex::masterGain, 0.71f); // unity gain
         processor.prepareToPlay (rate, 0);
-        EXPECT_EQ (processor.sampleRate, 44100.0);
-        EXPECT_EQ (processor.blockSize, 256);
-        EXPECT_EQ (processor.masterGain.stepsToTarget, 441);
-        EXPECT_EQ (processor.dryBuffer.getNumSamples(), 256);
+
+        // 256 samples: blocks of that length find their buffers ready, a longer one does not.
+        if (testing_memory::AllocationCounter::isAvailable())
+        {
+            EXPECT_EQ (allocationsWhileProcessing (processor, 256), 0u) << rate;
+            EXPECT_GT (allocationsWhileProcessing (processor, 257), 0u) << rate;
+        }
+
+        // 44100 Hz: a master gain change takes 441 samples.
+        setParameter (processor, ParameterIndex::masterGain, 1.0f);
+        const auto ramp = process (processor, constant ({ 0.25f, 0.25f }, 512));
+        EXPECT_LT (ramp.getSample (0, 439), 0.5f) << rate;
+        EXPECT_EQ (ramp.getSample (0, 440), 0.5f) << rate;
     }
 }
 
@@ -89,7 +119,7 @@ TEST (ProcessorShell, MonoLayoutsRunTheStereoChainOnCopiesOfTheInput)
 
         setAllModulesOn (processor, false);
         setParameter (processor, ParameterIndex::masterGain, 1.0f);
-        processor.stereoCorrelationEnabled = true;
+        processor.setStereoCorrelationEnabled (true);
         processor.prepareToPlay (44100.0, 256);
 
         auto buffer = constant ({ 0.25f, 0.0f }, 256);
@@ -100,19 +130,19 @@ TEST (ProcessorShell, MonoLayoutsRunTheStereoChainOnCopiesOfTheInput)
             EXPECT_EQ (buffer.getSample (c, 255), 0.5f) << "channel " << c;
 
         // A mono output shows no correlation; a stereo one measures the two copies.
-        EXPECT_EQ (processor.correlation.load(), outputs.size() == 1 ? 0.0f : 1.0f);
+        EXPECT_EQ (processor.getCorrelation(), outputs.size() == 1 ? 0.0f : 1.0f);
     }
 }
 
 TEST (ProcessorShell, ShorterHostBlocksKeepTheBuffersAllocation)
 {
+    if (! testing_memory::AllocationCounter::isAvailable())
+        GTEST_SKIP() << "a sanitizer owns malloc in this build";
+
     OstravelProcessor processor;
     processor.prepareToPlay (44100.0, 512);
-    const auto* dryMemory = processor.dryBuffer.getReadPointer (0);
 
-    auto buffer = noise (2, 100);
-    processWhole (processor, buffer);
-
-    EXPECT_EQ (processor.dryBuffer.getNumSamples(), 100);
-    EXPECT_EQ (processor.dryBuffer.getReadPointer (0), dryMemory);
+    // A shorter block, then the prepared length again.
+    EXPECT_EQ (allocationsWhileProcessing (processor, 100), 0u);
+    EXPECT_EQ (allocationsWhileProcessing (processor, 512), 0u);
 }

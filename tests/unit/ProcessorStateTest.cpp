@@ -49,14 +49,14 @@ TEST_F (ProcessorState, ChunkRoundTripRestoresEverythingBitExactly)
 {
     juce::Random random (20240607);
 
-    for (auto* parameter : processor.parameters)
+    for (auto* parameter : processor.getParameters())
         parameter->setValueNotifyingHost (random.nextFloat());
 
     // Values whose text form needs the most digits or an exponent.
-    processor.parameters[0]->setValueNotifyingHost (std::nextafter (1.0f, 0.0f));
-    processor.parameters[1]->setValueNotifyingHost (1.0e-7f);
-    processor.parameters[3]->setValueNotifyingHost (std::numeric_limits<float>::denorm_min());
-    processor.parameters[4]->setValueNotifyingHost (0.1f);
+    processor.getFloatParameter (0)->setValueNotifyingHost (std::nextafter (1.0f, 0.0f));
+    processor.getFloatParameter (1)->setValueNotifyingHost (1.0e-7f);
+    processor.getFloatParameter (3)->setValueNotifyingHost (std::numeric_limits<float>::denorm_min());
+    processor.getFloatParameter (4)->setValueNotifyingHost (0.1f);
     processor.setModuleOrder ({ 5, 3, 1, 0, 2, 4 });
     processor.setCurrentPresetName ("/home/u/presets/Odd \"name\" <1> & 'two'.oqp");
     processor.setParameterLockText ("Contour Low||Master Bypass");
@@ -147,8 +147,8 @@ class StoredValue : public ProcessorState, public testing::WithParamInterface<Va
 
 TEST_P (StoredValue, IsLimitedOrFallsBackToTheDefault)
 {
-    processor.parameters[ParameterIndex::masterGain]->defaultValue = 0.625f;
-    processor.parameters[ParameterIndex::masterGain]->setValueNotifyingHost (0.125f);
+    processor.getFloatParameter (ParameterIndex::masterGain)->defaultValue = 0.625f;
+    processor.getFloatParameter (ParameterIndex::masterGain)->setValueNotifyingHost (0.125f);
     const auto xml = juce::parseXML (juce::String ("<Ostravel_SETTINGS MasterGain=\"") + GetParam().text + "\"/>");
 
     processor.setStateFromXml (xml.get(), false);
@@ -172,14 +172,14 @@ INSTANTIATE_TEST_SUITE_P (
 TEST_F (ProcessorState, MissingAttributesGiveTheDefaults)
 {
     setDistinctState (processor);
-    processor.parameters[ParameterIndex::ambienceSize]->defaultValue = 0.875f;
+    processor.getFloatParameter (ParameterIndex::ambienceSize)->defaultValue = 0.875f;
     const auto xml = juce::parseXML (R"(<Ostravel_SETTINGS ContourLow="0.5"/>)");
 
     processor.setStateFromXml (xml.get(), false);
 
     for (int i = 0; i < ParameterIndex::count; ++i)
     {
-        const auto expected = i == ParameterIndex::contourLow ? 0.5f : processor.parameters[(size_t) i]->getDefaultValue();
+        const auto expected = i == ParameterIndex::contourLow ? 0.5f : processor.getFloatParameter (i)->getDefaultValue();
         EXPECT_EQ (valueOf (processor, i), expected) << parameterTable[(size_t) i].name;
     }
 

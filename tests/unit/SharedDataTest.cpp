@@ -170,19 +170,19 @@ TEST_F (SharedDataInstance, ProcessorsShareOneInstanceAndTheNextOneGetsANewInsta
     {
         OstravelProcessor a;
         OstravelProcessor b;
-        ASSERT_NE (a.sharedData, nullptr);
-        EXPECT_EQ (a.sharedData, b.sharedData);
-        firstInstance = a.sharedData;
+        ASSERT_NE (a.getSharedData(), nullptr);
+        EXPECT_EQ (a.getSharedData(), b.getSharedData());
+        firstInstance = a.getSharedData();
     }
 
     EXPECT_TRUE (firstInstance.expired());
 
     OstravelProcessor c;
-    ASSERT_NE (c.sharedData, nullptr);
-    EXPECT_EQ (c.sharedData->getNumPassesRun(), 0) << "constructing a processor decodes nothing";
-    EXPECT_FALSE (c.sharedData->background.isValid());
-    c.sharedData->ensureImagesLoaded();
-    EXPECT_TRUE (c.sharedData->background.isValid());
+    ASSERT_NE (c.getSharedData(), nullptr);
+    EXPECT_EQ (c.getSharedData()->getNumPassesRun(), 0) << "constructing a processor decodes nothing";
+    EXPECT_FALSE (c.getSharedData()->background.isValid());
+    c.getSharedData()->ensureImagesLoaded();
+    EXPECT_TRUE (c.getSharedData()->background.isValid());
 }
 
 TEST_F (SharedDataInstance, TintRequestedBeforeTheFirstDecodeIsAppliedByIt)

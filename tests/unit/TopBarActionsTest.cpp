@@ -5,13 +5,13 @@
 #include "framework/notifications/NotificationFeed.h"
 #include "support/DataFolderSandbox.h"
 #include "support/MessagePump.h"
+#include "support/ProgramsOnPath.h"
 #include "support/RecordingOpener.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <map>
 #include <set>
 
@@ -198,7 +198,7 @@ TEST_F (TopBarActions, RandomizerDrawsWholeHundredthsAndLeavesLockedControlsAndT
 
     switches[1]->locked = true;
     const auto lockedSwitchState = switches[1]->getToggleState();
-    auto* bypass = processor->parameters[ParameterIndex::masterBypass];
+    auto* bypass = processor->getFloatParameter (ParameterIndex::masterBypass);
     const auto bypassValue = bypass->getValue();
     const auto bypassToggle = win().bypassButton.getToggleState();
 
@@ -398,6 +398,7 @@ TEST_F (TopBarActions, SaveDialogStartsOnTheCurrentPresetOrInTheUserFolder)
     const auto plain = writePreset ("Warm.oqp");
     const auto nested = writePreset ("Mine/Deep.oqp");
     const auto protectedPreset = writePreset ("Factory/Classic.oqp");
+    const auto protectedTilde = writePreset ("Factory/~Tilde.oqp");
     openEditor();
     const auto userFolder = presetsFolder().getChildFile ("User");
 
@@ -410,6 +411,7 @@ TEST_F (TopBarActions, SaveDialogStartsOnTheCurrentPresetOrInTheUserFolder)
         { "listed preset", plain, plain },
         { "preset in a subfolder", nested, nested },
         { "protected preset", protectedPreset, userFolder.getChildFile ("Classic.oqp") },
+        { "protected preset named like the home folder", protectedTilde, juce::File (userFolder.getFullPathName() + "/~Tilde.oqp") },
     };
 
     for (const auto& c : cases)
@@ -425,39 +427,21 @@ TEST_F (TopBarActions, SaveDialogStartsOnTheCurrentPresetOrInTheUserFolder)
     EXPECT_EQ (win().getInitialPresetFile(), userFolder.getChildFile ("Warm.oqp"));
 }
 
-/** The file browser of the save dialog the save button opened, or null. */
-juce::FileBrowserComponent* openSaveBrowser()
-{
-    std::function<juce::FileBrowserComponent* (juce::Component&)> find = [&find] (juce::Component& c) -> juce::FileBrowserComponent*
-    {
-        if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (&c))
-            return browser;
-
-        for (auto* child : c.getChildren())
-            if (auto* browser = find (*child))
-                return browser;
-
-        return nullptr;
-    };
-
-    auto* dialog = juce::ModalComponentManager::getInstance()->getModalComponent (0);
-    return dialog != nullptr ? find (*dialog) : nullptr;
-}
-
-// The dialog is JUCE's own here (no zenity or kdialog): it shows the folder it starts in and
-// the name it offers, as the user sees them.
+// Without zenity or kdialog the save button opens the name box. It shows the folder it saves
+// into and offers the name, as the user sees them.
 TEST_F (TopBarActions, SaveDialogOnScreenOpensInTheUserFolderWhichTheSaveButtonCreates)
 {
+    const testing_data::ScopedProgramsOnly noSystemDialogs { "which" };
     const auto plain = writePreset ("Warm.oqp");
     const auto protectedPreset = writePreset ("Factory/Classic.oqp");
     openEditor();
     const auto userFolder = presetsFolder().getChildFile ("User");
 
-    struct Case { const char* name; juce::File current; juce::File folder; juce::String fileName; };
+    struct Case { const char* name; juce::File current; juce::File folder; juce::String offeredName; };
     const Case cases[] = {
         { "fresh editor", {}, userFolder, "" },
-        { "protected preset", protectedPreset, userFolder, "Classic.oqp" },
-        { "listed preset", plain, presetsFolder(), "Warm.oqp" },
+        { "protected preset", protectedPreset, userFolder, "Classic" },
+        { "listed preset", plain, presetsFolder(), "Warm" },
     };
 
     for (const auto& c : cases)
@@ -470,22 +454,126 @@ TEST_F (TopBarActions, SaveDialogOnScreenOpensInTheUserFolderWhichTheSaveButtonC
 
         win().saveButton.onClick();
         EXPECT_TRUE (userFolder.isDirectory());
-        auto* browser = openSaveBrowser();
-        ASSERT_NE (browser, nullptr);
-        EXPECT_EQ (browser->getRoot(), c.folder);
-        EXPECT_EQ (browser->getSelectedFile (0), c.folder.getChildFile (c.fileName)) << "the name offered";
+        auto* box = currentAlert();
+        ASSERT_NE (box, nullptr);
+        EXPECT_TRUE (box->isOnDesktop());
+        EXPECT_EQ (box->getName(), "Save Preset");
+        EXPECT_TRUE (messageOf (*box).endsWith (c.folder.getFullPathName())) << messageOf (*box);
+        EXPECT_EQ (box->getTextEditorContents (torsel::SaveFileChooser::nameEditorName), c.offeredName);
 
         if (c.current == juce::File())
-            EXPECT_TRUE (widgettest::writeSnapshotPng (*browser->getTopLevelComponent(), "save-dialog-fresh-editor.png"));
+            EXPECT_TRUE (widgettest::writeSnapshotPng (*box, "save-dialog-fresh-editor.png"));
 
         win().fileChooser.reset();
+        EXPECT_EQ (currentAlert(), nullptr);
     }
+}
+
+TEST_F (TopBarActions, TheNameBoxSavesATypedNameInItsFolderAndRefusesNamesThatWouldLeaveIt)
+{
+    const testing_data::ScopedProgramsOnly noSystemDialogs { "which" };
+    openEditor();
+    const auto userFolder = presetsFolder().getChildFile ("User");
+
+    // savedAs is empty for a name the box refuses.
+    struct Case { const char* typed; const char* savedAs; };
+    const Case cases[] = {
+        { "Bright", "Bright.oqp" },
+        { "Bright.oqp", "Bright.oqp" },
+        { "Voil\u00e0 Pad", "Voil\u00e0 Pad.oqp" },
+        { "~Tilde", "~Tilde.oqp" },           // a name, not the home folder
+        { ".Hidden", ".Hidden.oqp" },
+        { "...", "....oqp" },
+        { "Notes.txt", "Notes.txt.oqp" },
+        { "", "" },
+        { "   ", "" },
+        { ".", "" },
+        { "..", "" },
+        { "../Up", "" },
+        { "Sub/Deep", "" },
+        { "/tmp/Elsewhere.oqp", "" },
+        { "Two\nLines", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        const auto typed = juce::String::fromUTF8 (c.typed);
+        const auto savedAs = juce::String::fromUTF8 (c.savedAs);
+        win().saveButton.onClick();
+        const auto filesBefore = presetsFolder().findChildFiles (juce::File::findFilesAndDirectories, true).size();
+        auto* box = currentAlert();
+        ASSERT_NE (box, nullptr);
+        box->getTextEditor (torsel::SaveFileChooser::nameEditorName)->setText (typed);
+        box->triggerButtonClick (torsel::SaveFileChooser::saveButtonText);
+
+        if (savedAs.isNotEmpty())
+        {
+            const auto file = juce::File (userFolder.getFullPathName() + "/" + savedAs);
+            ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); }, 2000));
+            EXPECT_EQ (processor->getCurrentPresetName(), file.getFullPathName());
+            EXPECT_EQ (currentAlert(), nullptr);
+            EXPECT_EQ (presetsFolder().findChildFiles (juce::File::findFilesAndDirectories, true).size(), filesBefore + 1);
+            ASSERT_TRUE (file.deleteFile());
+        }
+        else
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return messageOf (*box).contains ("without \"/\""); }, 2000)) << messageOf (*box);
+            EXPECT_EQ (currentAlert(), box) << "the box stays open";
+
+            if (typed == "..")
+                EXPECT_TRUE (widgettest::writeSnapshotPng (*box, "save-name-refused.png"));
+
+            EXPECT_EQ (presetsFolder().findChildFiles (juce::File::findFilesAndDirectories, true).size(), filesBefore);
+            EXPECT_FALSE (juce::File ("/tmp/Elsewhere.oqp").exists());
+            win().fileChooser.reset();
+        }
+    }
+}
+
+TEST_F (TopBarActions, TheNameBoxAsksBeforeReplacingAndItsCancelButtonsChangeNothing)
+{
+    const testing_data::ScopedProgramsOnly noSystemDialogs { "which" };
+    const auto existing = writePreset ("Keep.oqp");
+    openEditor();
+    choosePreset (existing);
+    processor->parameters[ParameterIndex::masterMix]->setValueNotifyingHost (0.25f);
+
+    const auto clickAndWaitForBox = [] (juce::AlertWindow& box, const char* button, const juce::String& nextBoxName)
+    {
+        box.triggerButtonClick (button);
+        return pumpUntil ([&] { return currentAlert() != nullptr && currentAlert()->getName() == nextBoxName; }, 2000);
+    };
+
+    // Cancel in the name box: nothing is saved.
+    win().saveButton.onClick();
+    ASSERT_NE (currentAlert(), nullptr);
+    currentAlert()->triggerButtonClick (torsel::SaveFileChooser::cancelButtonText);
+    ASSERT_TRUE (pumpUntil ([] { return currentAlert() == nullptr; }, 2000));
+
+    // Saving under the offered name asks first; cancelling the question goes back to the name.
+    win().saveButton.onClick();
+    auto* nameBox = currentAlert();
+    ASSERT_NE (nameBox, nullptr);
+    ASSERT_TRUE (clickAndWaitForBox (*nameBox, torsel::SaveFileChooser::saveButtonText, "File already exists"));
+    EXPECT_TRUE (messageOf (*currentAlert()).contains ("\"Keep.oqp\" already exists")) << messageOf (*currentAlert());
+    EXPECT_TRUE (widgettest::writeSnapshotPng (*currentAlert(), "save-replace-question.png"));
+    ASSERT_TRUE (clickAndWaitForBox (*currentAlert(), torsel::SaveFileChooser::cancelButtonText, "Save Preset"));
+    EXPECT_EQ (currentAlert(), nameBox);
+    EXPECT_EQ (existing.loadFileAsString(), "<Ostravel/>");
+
+    // Replace writes it.
+    ASSERT_TRUE (clickAndWaitForBox (*nameBox, torsel::SaveFileChooser::saveButtonText, "File already exists"));
+    currentAlert()->triggerButtonClick (torsel::SaveFileChooser::replaceButtonText);
+    ASSERT_TRUE (pumpUntil ([&] { return existing.loadFileAsString().contains ("MasterMix"); }, 2000));
+    EXPECT_EQ (currentAlert(), nullptr);
+    EXPECT_EQ (processor->getCurrentPresetName(), existing.getFullPathName());
 }
 
 TEST_F (TopBarActions, SavingWritesThePresetAndMakesItCurrent)
 {
     openEditor();
-    processor->parameters[ParameterIndex::masterMix]->setValueNotifyingHost (0.25f);
+    processor->getFloatParameter (ParameterIndex::masterMix)->setValueNotifyingHost (0.25f);
 
     struct Case { const char* name; juce::String relativePath; bool listed; };
     const Case cases[] = {
@@ -655,7 +743,7 @@ TEST_F (TopBarActions, NotificationsButtonListsTheNoticesAndClearsTheBadge)
 {
     writeFreshNewsCache();
     openEditor();
-    ASSERT_EQ (processor->notifications.getNumNotifications(), 1);
+    ASSERT_EQ (processor->getNotifications().getNumNotifications(), 1);
     ASSERT_EQ (win().notificationBadge.count, 1);
 
     win().notificationsButton.onClick();
@@ -666,7 +754,7 @@ TEST_F (TopBarActions, NotificationsButtonListsTheNoticesAndClearsTheBadge)
     EXPECT_TRUE (pumpUntil ([&] { return win().notificationWindow.isVisible(); }, 2000));
     EXPECT_EQ (win().notificationBadge.count, 0);
     EXPECT_EQ (win().notificationBadge.getBounds(), juce::Rectangle<int> (817, 10, 11, 16));
-    EXPECT_EQ (processor->notifications.getNumNewNotifications(), 0);
+    EXPECT_EQ (processor->getNotifications().getNumNewNotifications(), 0);
 
     // Opened again: the rows are replaced, not added.
     win().notificationsButton.onClick();
@@ -698,7 +786,7 @@ TEST_F (TopBarActions, NotificationsButtonShowsAPlaceholderWithoutNoticesOrWithT
             writeFreshNewsCache();
 
         openEditor();
-        const auto newBefore = processor->notifications.getNumNewNotifications();
+        const auto newBefore = processor->getNotifications().getNumNewNotifications();
         win().notificationBadge.count = 1; // as the top bar would show a counted notice
         writeMakerSetting (torsel::PluginNotifications::feedSwitchKey, c.feedOn ? 1 : 0);
 
@@ -709,7 +797,7 @@ TEST_F (TopBarActions, NotificationsButtonShowsAPlaceholderWithoutNoticesOrWithT
         EXPECT_FALSE (rows.getEntry (0)->hasLink());
         EXPECT_TRUE (pumpUntil ([&] { return win().notificationWindow.isVisible(); }, 2000));
         EXPECT_EQ (win().notificationBadge.count, c.badgeAfter);
-        EXPECT_EQ (processor->notifications.getNumNewNotifications(), c.feedOn ? 0 : newBefore);
+        EXPECT_EQ (processor->getNotifications().getNumNewNotifications(), c.feedOn ? 0 : newBefore);
 
         editor.reset();
         processor.reset();

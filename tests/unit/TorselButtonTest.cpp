@@ -25,7 +25,7 @@ protected:
         clickButton.setImageScale (2);
     }
 
-    juce::AudioProcessorParameter* bypassParameter() { return processor.parameters[ParameterIndex::contourBypass]; }
+    juce::AudioProcessorParameter* bypassParameter() { return processor.getFloatParameter (ParameterIndex::contourBypass); }
 
     void press (TorselButton& button, juce::ModifierKeys mods)
     {

@@ -21,7 +21,7 @@ protected:
         processor.removeListener (&host);
     }
 
-    juce::AudioProcessorParameter* contourLow() { return processor.parameters[ParameterIndex::contourLow]; }
+    juce::AudioProcessorParameter* contourLow() { return processor.getFloatParameter (ParameterIndex::contourLow); }
 
     /** A knob as a module panel builds it, in the given popup mode. */
     std::unique_ptr<TorselKnob> makeKnob (Mode mode = Mode::fadingBubble, juce::AudioProcessorParameter* parameter = nullptr,
@@ -141,7 +141,7 @@ TEST_F (KnobTest, FrameFollowsTheValueAcrossTheFilmstrip)
         EXPECT_EQ (knob->getCurrentFrame(), frame) << value;
     }
 
-    auto spread = makeKnob (Mode::fadingBubble, processor.parameters[ParameterIndex::slapbackSpread]);
+    auto spread = makeKnob (Mode::fadingBubble, processor.getFloatParameter (ParameterIndex::slapbackSpread));
     spread->setFilmstrip (knob3Filmstrip(), 3);
     spread->setRange (0.0, 1.0, 0.5);
 

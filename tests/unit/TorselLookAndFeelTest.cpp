@@ -145,6 +145,24 @@ TEST_F (LookAndFeelTest, FontsOfMenusButtonsComboBoxesAndSliderPopups)
     EXPECT_FLOAT_EQ (popupFont.getExtraKerningFactor(), 0.01f);
 }
 
+// A font without a typeface would be resolved through the host's default look-and-feel.
+TEST_F (LookAndFeelTest, AlertWindowFontsAreTheEmbeddedFacesAtJucesSizes)
+{
+    struct Case { const char* name; juce::Font font; juce::Typeface::Ptr face; float height; };
+    const Case cases[] = {
+        { "title", lookAndFeel.getAlertWindowTitleFont(), TorselLookAndFeel::boldTypeface(), 18.0f },
+        { "message", lookAndFeel.getAlertWindowMessageFont(), TorselLookAndFeel::regularTypeface(), 16.0f },
+        { "labels", lookAndFeel.getAlertWindowFont(), TorselLookAndFeel::regularTypeface(), 14.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (c.font.getTypefacePtr(), c.face);
+        EXPECT_FLOAT_EQ (c.font.getHeight(), c.height);
+    }
+}
+
 TEST_F (LookAndFeelTest, LabelFonts)
 {
     juce::Label productName ("pluginName", "OSTRAVEL");
@@ -417,7 +435,7 @@ TEST_F (LookAndFeelTest, FixedMetrics)
 TEST (LookAndFeelOwnership, EveryProcessorOwnsOne)
 {
     OstravelProcessor first, second;
-    ASSERT_NE (first.lookAndFeel, nullptr);
-    ASSERT_NE (second.lookAndFeel, nullptr);
-    EXPECT_NE (first.lookAndFeel.get(), second.lookAndFeel.get());
+    ASSERT_NE (first.getLookAndFeel(), nullptr);
+    ASSERT_NE (second.getLookAndFeel(), nullptr);
+    EXPECT_NE (first.getLookAndFeel(), second.getLookAndFeel());
 }

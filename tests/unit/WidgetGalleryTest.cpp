@@ -36,7 +36,7 @@ protected:
         auto& knob = *knobs.add (std::make_unique<TorselKnob> ("knob"));
         window.addAndMakeVisible (knob);
         knob.currentModifiers = modifiers.source();
-        knob.init (processor.parameters[(size_t) parameterIndex], knobFilmstrip(), 129, x, y,
+        knob.init (processor.getFloatParameter (parameterIndex), knobFilmstrip(), 129, x, y,
                    juce::Slider::RotaryHorizontalVerticalDrag, styleForMode (mode, window));
         knob.placeLockIcon();
         return knob;
@@ -47,7 +47,7 @@ protected:
         auto& button = *buttons.add (std::make_unique<TorselButton>());
         window.addAndMakeVisible (button);
         button.currentModifiers = modifiers.source();
-        button.initWithParameter (processor.parameters[(size_t) parameterIndex], switchOff(), switchOn(), x, y);
+        button.initWithParameter (processor.getFloatParameter (parameterIndex), switchOff(), switchOn(), x, y);
         button.setImageScale (2);
         return button;
     }
@@ -60,7 +60,7 @@ protected:
     }
 
     OstravelProcessor processor;
-    GalleryWindow window { *processor.lookAndFeel };
+    GalleryWindow window { *processor.getLookAndFeel() };
     FakeModifiers modifiers;
     juce::OwnedArray<TorselKnob> knobs;
     juce::OwnedArray<TorselButton> buttons;
@@ -82,7 +82,7 @@ TEST_F (Gallery, RendersEveryWidgetStateToAPng)
     addSwitch (ParameterIndex::vibeBypass, 183, 385);
 
     juce::ignoreUnused (silent, unlocked);
-    processor.parameters[ParameterIndex::vibeBypass]->setValueNotifyingHost (0.0f);
+    processor.getFloatParameter (ParameterIndex::vibeBypass)->setValueNotifyingHost (0.0f);
     buttons.getLast()->updateFromParameter();
 
     locked.lock();
@@ -107,7 +107,7 @@ TEST_F (Gallery, RendersEveryWidgetStateToAPng)
     auto& panelKnob = *knobs.add (std::make_unique<TorselKnob> ("knob"));
     panel.addAndMakeVisible (panelKnob);
     panelKnob.currentModifiers = modifiers.source();
-    panelKnob.init (processor.parameters[ParameterIndex::ensembleAmount], knobFilmstrip(), 129, 28, 24,
+    panelKnob.init (processor.getFloatParameter (ParameterIndex::ensembleAmount), knobFilmstrip(), 129, 28, 24,
                     juce::Slider::RotaryHorizontalVerticalDrag, ControlStyle::panelKnobStyle (panel));
     panelKnob.placeLockIcon();
     panelKnob.mouseDown (mouseEvent (panelKnob, rightButton, { 40.0f, 40.0f }));

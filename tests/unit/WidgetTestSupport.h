@@ -234,7 +234,7 @@ protected:
     }
 
     OstravelProcessor processor;
-    torsel::TorselLookAndFeel& lookAndFeel = *processor.lookAndFeel;
+    torsel::TorselLookAndFeel& lookAndFeel = *processor.getLookAndFeel();
     TestWindow window { lookAndFeel };
 };
 } // namespace widgettest

@@ -27,7 +27,7 @@ protected:
     static constexpr int syncTimer = OstravelPluginWindow::guiSyncTimer;
     static constexpr int restoreTimer = OstravelPluginWindow::lockRestoreTimer;
 
-    juce::AudioProcessorParameter& parameter (int index) { return *processor.parameters[(size_t) index]; }
+    juce::AudioProcessorParameter& parameter (int index) { return *processor.getFloatParameter (index); }
 
     juce::Array<torsel::TorselKnob*> allKnobs()
     {
@@ -426,9 +426,9 @@ TEST_F (WindowSync, APresetChosenInTheBoxLoadsAroundTheLockedGainAndShowsAtOnce)
     const auto presetFile = sandbox.presetsFolder().getChildFile ("Warm.oqp");
     {
         OstravelProcessor author;
-        author.parameters[ParameterIndex::masterGain]->setValueNotifyingHost (0.1f);
-        author.parameters[ParameterIndex::masterMix]->setValueNotifyingHost (0.3f);
-        author.parameters[ParameterIndex::vibeRate]->setValueNotifyingHost (0.9f);
+        author.getFloatParameter (ParameterIndex::masterGain)->setValueNotifyingHost (0.1f);
+        author.getFloatParameter (ParameterIndex::masterMix)->setValueNotifyingHost (0.3f);
+        author.getFloatParameter (ParameterIndex::vibeRate)->setValueNotifyingHost (0.9f);
         author.setModuleOrder ({ 2, 1, 0, 3, 4, 5 });
         ASSERT_TRUE (author.savePreset (presetFile).wasOk());
     }
@@ -513,18 +513,18 @@ class CorrelationReading : public WindowSync, public testing::WithParamInterface
 TEST_P (CorrelationReading, TheBarShowsTheClampedSmoothedValue)
 {
     const auto& c = GetParam();
-    processor.stereoCorrelationEnabled = true;
+    processor.setStereoCorrelationEnabled (true);
     window.correlationBar.setVisible (true);
     window.correlationBar.smoothingFactor = c.smoothingFactor;
     window.correlationBar.value = c.previous;
-    processor.correlation = c.measured;
+    processor.publishCorrelation (c.measured);
 
     window.timerCallback (syncTimer);
     EXPECT_FLOAT_EQ (window.correlationBar.value, c.shown);
 
     // With the meter off the bar keeps what it shows.
-    processor.stereoCorrelationEnabled = false;
-    processor.correlation = -0.5f;
+    processor.setStereoCorrelationEnabled (false);
+    processor.publishCorrelation (-0.5f);
     window.timerCallback (syncTimer);
     EXPECT_FLOAT_EQ (window.correlationBar.value, c.shown);
 }
@@ -541,16 +541,16 @@ INSTANTIATE_TEST_SUITE_P (Readings, CorrelationReading, testing::Values (
 
 TEST_F (WindowSync, AtRestASteadyCorrelationReadingRepaintsNothing)
 {
-    processor.stereoCorrelationEnabled = true;
+    processor.setStereoCorrelationEnabled (true);
     window.correlationBar.setVisible (true);
-    processor.correlation = 0.4f;
+    processor.publishCorrelation (0.4f);
 
     PaintProbe probe;
     ASSERT_TRUE (showWithSettledProbe (*editor, probe));
     pumpMessages (600);
     EXPECT_EQ (probe.paints, 0);
 
-    processor.correlation = -0.4f;
+    processor.publishCorrelation (-0.4f);
     EXPECT_TRUE (pumpUntil ([&probe] { return probe.paints > 0; }, 1000));
     EXPECT_FLOAT_EQ (window.correlationBar.value, -0.4f);
     editor->removeFromDesktop();
