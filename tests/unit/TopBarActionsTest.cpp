@@ -537,7 +537,7 @@ TEST_F (TopBarActions, TheNameBoxAsksBeforeReplacingAndItsCancelButtonsChangeNot
     const auto existing = writePreset ("Keep.oqp");
     openEditor();
     choosePreset (existing);
-    processor->parameters[ParameterIndex::masterMix]->setValueNotifyingHost (0.25f);
+    processor->getFloatParameter (ParameterIndex::masterMix)->setValueNotifyingHost (0.25f);
 
     const auto clickAndWaitForBox = [] (juce::AlertWindow& box, const char* button, const juce::String& nextBoxName)
     {
