@@ -2,8 +2,10 @@
 # module (the host tests and the host benchmark). It waits for nothing, so it compiles beside the
 # plug-in instead of after it.
 add_library(ostravel_vst3_hosting STATIC)
+# JUCE's graphics module decodes images with the system's libpng and libjpeg, which JUCE links
+# only into the targets it makes itself.
 target_link_libraries(ostravel_vst3_hosting
-    PRIVATE juce::juce_audio_processors
+    PRIVATE juce::juce_audio_processors juce::pkgconfig_JUCE_IMG_LINUX_DEPS
     PUBLIC juce::juce_recommended_config_flags)
 target_compile_definitions(ostravel_vst3_hosting PUBLIC
     JUCE_STANDALONE_APPLICATION=1
