@@ -5,6 +5,7 @@
 #include "editor/panels/CorrelationBarComponent.h"
 #include "editor/panels/Indicator.h"
 #include "editor/panels/ModulePanels.h"
+#include "editor/panels/PanelChain.h"
 #include "framework/notifications/NotificationWindow.h"
 #include "framework/settings/PluginSettings.h"
 #include "framework/ui/ComboboxSubmenu.h"
@@ -68,14 +69,6 @@ public:
 
     /** Places and builds the six module panels and the master column below the top bar. */
     void initModulesAndMaster();
-
-    /** Moves every panel not being dragged to its slot over durationMs, rebuilds moduleOrder
-        from the panels' slots and, when asked, hands the order to the processor. */
-    void layoutModules (bool writeToProcessor, int durationMs);
-
-    /** Gives every panel the slot the processor's order holds for it (an order that is not a
-        permutation of 0-5 is read repaired, so no panel is ever looked up outside 0-5). */
-    void placePanelsInProcessorOrder();
 
     /** Clears and refills the options menu from the current settings. */
     void initMorePopupMenu();
@@ -148,8 +141,7 @@ public:
     EnsembleModule ensembleModule;
     StereoModule stereoModule;
     Indicator indicator;
-    int slotX[7] = { 31, 151, 271, 391, 511, 631, 751 };
-    int moduleOrder[6] = { 0, 1, 2, 3, 4, 5 };
+    PanelChain panelChain;
     AboutWindow aboutWindow;
     torsel::NotificationWindow notificationWindow { 300 };
     juce::ImageComponent backgroundImage { {} };
@@ -209,11 +201,9 @@ private:
     // The module and master area.
     void initMasterColumn();
     void createMasterLabels();
-    void copyOrderFromPanels();
 
     // Synchronisation with the processor and the lock list.
     void followParametersAndOrder();
-    void followProcessorModuleOrder();
     void showModuleShades();
     void showCorrelation();
     void restoreParameterLocks();

@@ -56,10 +56,7 @@ void OstravelPluginWindow::timerCallback (int timerID)
     followParametersAndOrder();
     followRestoredLockLists();
     showModuleShades();
-
-    for (auto* panel : getModules())
-        panel->moveLocked = ! processor.allowModulesToMove;
-
+    panelChain.setMoveLocked (! processor.getAllowModulesToMove());
     showCorrelation();
     notificationsButton.setToggleState (notificationWindow.isVisible(), juce::dontSendNotification);
 }
@@ -72,22 +69,7 @@ void OstravelPluginWindow::followParametersAndOrder()
     for (auto* button : buttons)
         button->updateFromParameter();
 
-    followProcessorModuleOrder();
-}
-
-void OstravelPluginWindow::followProcessorModuleOrder()
-{
-    const auto panels = getModules();
-
-    // A drag owns the order until it ends.
-    if (std::any_of (panels.begin(), panels.end(), [] (const Module* panel) { return panel->dragging; }))
-        return;
-
-    if (std::equal (std::begin (moduleOrder), std::end (moduleOrder), std::begin (processor.moduleOrder)))
-        return;
-
-    placePanelsInProcessorOrder();
-    layoutModules (true, orderAnimationMs);
+    panelChain.followProcessorOrder (orderAnimationMs);
 }
 
 void OstravelPluginWindow::showModuleShades()

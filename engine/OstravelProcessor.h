@@ -59,14 +59,18 @@ public:
         a non-zero tint to the shared images at once. Called once, by the constructor. */
     void loadSettings();
 
-    /** The one way to change the module order, from the message thread (state loads may come
-        from another thread): hands the order to the audio thread, which runs it from its next
-        block, and mirrors it in moduleOrder on the message thread. Anything but a permutation
-        of 0-5 is refused (false) and changes nothing. */
-    bool setModuleOrder (const std::array<int, 6>& order);
+    /** The one way to change the module order, from any thread: the engine runs the new order
+        from its next block on. Anything but a permutation of 0-5 is refused (false) and
+        changes nothing. */
+    bool setModuleOrder (const ModuleOrderWord::Order& order) noexcept { return moduleOrder.store (order); }
 
-    /** The order the engine runs from its next block on. Any thread. */
-    std::array<int, 6> getEngineModuleOrder() const noexcept { return engineOrder.load(); }
+    /** The module id at each chain slot, as the engine runs it from its next block on. Any thread. */
+    ModuleOrderWord::Order getModuleOrder() const noexcept { return moduleOrder.load(); }
+
+    /** Module moving ("Swap Modules"): toggled by the editor, read by state loads on a host's
+        thread, which take a stored order only while it is on. */
+    bool getAllowModulesToMove() const noexcept { return allowModulesToMove.load(); }
+    void setAllowModulesToMove (bool allowed) noexcept { allowModulesToMove = allowed; }
 
     /** Any thread, called by a parameter with its new value limited to 0..1: the master section
         takes it at once (lock-free), a module's value waits for the audio thread. */
@@ -81,11 +85,9 @@ public:
     // Option flags: the editor toggles them while the audio thread or a host's state load reads them.
     std::atomic<bool> softClipEnabled { false };
     std::atomic<bool> stereoCorrelationEnabled { false };
-    std::atomic<bool> allowModulesToMove { true };
     LinearSmoother masterGain;
     LinearSmoother masterMix;
     juce::AudioBuffer<float> dryBuffer;
-    int moduleOrder[6] = { 0, 1, 2, 3, 4, 5 }; // the message thread's copy; setModuleOrder writes it
     double correlationAverageLL = 0.0;
     double correlationAverageRR = 0.0;
     double correlationAverageLR = 0.0;
@@ -102,22 +104,12 @@ private:
         module parameters' values handed over since the last call, with any switch-off reset. */
     void applyHandedOverChanges() noexcept;
 
-    void mirrorModuleOrder();
     void clearSignalMemory() noexcept;
 
-    /** Brings moduleOrder up to date on the message thread after another thread changed the order. */
-    struct ModuleOrderMirror final : juce::AsyncUpdater
-    {
-        explicit ModuleOrderMirror (OstravelProcessor& p) : owner (p) {}
-        ~ModuleOrderMirror() override { cancelPendingUpdate(); }
-        void handleAsyncUpdate() override { owner.mirrorModuleOrder(); }
-        OstravelProcessor& owner;
-    };
-
+    std::atomic<bool> allowModulesToMove { true };
     ParameterChanges parameterChanges;
-    ModuleOrderWord engineOrder;
+    ModuleOrderWord moduleOrder; // the engine copies it at the start of each block
     std::atomic<bool> resetRequested { false };
-    ModuleOrderMirror orderMirror { *this };
 
     /** The core on exactly two channels, in place: engine, gain, mix, clipper, meter, bypass. */
     void processStereoBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;

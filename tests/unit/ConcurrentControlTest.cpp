@@ -1,5 +1,4 @@
 #include "support/AudioTestHelpers.h"
-#include "support/MessagePump.h"
 #include "support/ProcessorStateHelpers.h"
 
 #include <gtest/gtest.h>
@@ -146,21 +145,8 @@ TEST (ConcurrentControl, OnlyPermutationsOfTheSixModulesAreTakenAsOrder)
     {
         EXPECT_FALSE (processor.setModuleOrder (refused));
         EXPECT_EQ (moduleOrderOf (processor), present);
-        EXPECT_EQ (processor.getEngineModuleOrder(), present);
+        EXPECT_EQ (testing_state::runningModuleOrder (processor), present);
     }
-}
-
-TEST (ConcurrentControl, AnOrderSetOnAnotherThreadReachesTheMessageThreadsCopyThroughTheMessageLoop)
-{
-    OstravelProcessor processor;
-    const Order reversed { 5, 4, 3, 2, 1, 0 };
-
-    std::thread other ([&] { processor.setModuleOrder (reversed); });
-    other.join();
-
-    EXPECT_EQ (processor.getEngineModuleOrder(), reversed); // the audio thread takes it at once
-    EXPECT_EQ (moduleOrderOf (processor), (Order { 0, 1, 2, 3, 4, 5 })); // not written off the message thread
-    EXPECT_TRUE (testsupport::pumpUntil ([&] { return moduleOrderOf (processor) == reversed; }, 2000));
 }
 
 TEST (ConcurrentControl, LockListsChangedWhileAHostSavesTheStateOnAnotherThreadStayWhole)
@@ -220,7 +206,7 @@ TEST (ConcurrentControl, PresetNameAndModuleMovingWrittenByTheEditorWhileAHostLo
     for (int i = 0; loads < 300; ++i)
     {
         processor.setCurrentPresetName (names[i % 2]);
-        processor.allowModulesToMove = ! processor.allowModulesToMove;
+        processor.setAllowModulesToMove (! processor.getAllowModulesToMove());
     }
 
     done = true;
