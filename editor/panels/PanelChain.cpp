@@ -170,8 +170,9 @@ void PanelChain::followProcessorOrder (int durationMs)
     if (moduleOrder == processor.getModuleOrder())
         return;
 
+    // Not written back: a host may restore yet another order meanwhile, on its own thread.
     placePanelsInProcessorOrder();
-    layoutModules (true, durationMs);
+    layoutModules (false, durationMs);
 }
 
 void PanelChain::layoutModules (bool writeToProcessor, int durationMs)

@@ -1,3 +1,5 @@
+#include "editor/OstravelEditor.h"
+#include "editor/OstravelPluginWindow.h"
 #include "support/AudioTestHelpers.h"
 #include "support/ProcessorStateHelpers.h"
 
@@ -146,6 +148,50 @@ TEST (ConcurrentControl, OnlyPermutationsOfTheSixModulesAreTakenAsOrder)
         EXPECT_FALSE (processor.setModuleOrder (refused));
         EXPECT_EQ (moduleOrderOf (processor), present);
         EXPECT_EQ (testing_state::runningModuleOrder (processor), present);
+    }
+}
+
+// A host restores states with other orders on its own thread while the open editor's sync tick
+// follows them on the message thread: the panels only ever show whole orders, and the order the
+// host restored last is the one that stays, in the processor and on the panels.
+TEST (ConcurrentControl, OrdersRestoredOnAnotherThreadReachTheOpenEditorWholeAndTheLastStays)
+{
+    OstravelProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto& window = *static_cast<OstravelEditor&> (*editor).getWindow();
+    std::mt19937 random (5);
+
+    for (int run = 0; run < 10; ++run)
+    {
+        std::vector<juce::MemoryBlock> states;
+
+        for (int i = 0; i < 200; ++i)
+            states.push_back (stateWithOrder (processor, shuffled (random)));
+
+        const auto last = shuffled (random);
+        states.push_back (stateWithOrder (processor, last));
+        std::atomic<bool> restoring { true };
+        bool onlyWholeOrdersShown = true;
+
+        std::thread host ([&]
+        {
+            for (const auto& state : states)
+                processor.setStateInformation (state.getData(), (int) state.getSize());
+
+            restoring = false;
+        });
+
+        while (restoring)
+        {
+            window.timerCallback (OstravelPluginWindow::guiSyncTimer);
+            onlyWholeOrdersShown &= ModuleOrderWord::isPermutation (window.panelChain.getModuleOrder());
+        }
+
+        host.join();
+        EXPECT_TRUE (onlyWholeOrdersShown);
+        window.timerCallback (OstravelPluginWindow::guiSyncTimer);
+        EXPECT_EQ (moduleOrderOf (processor), last) << "run " << run;
+        EXPECT_EQ (window.panelChain.getModuleOrder(), last) << "run " << run;
     }
 }
 
