@@ -9,6 +9,7 @@
 #include "framework/notifications/NotificationWindow.h"
 #include "framework/settings/PluginSettings.h"
 #include "framework/ui/ComboboxSubmenu.h"
+#include "framework/ui/ControlBinding.h"
 #include "framework/ui/LoadingOverlay.h"
 #include "framework/ui/TorselButton.h"
 #include "framework/ui/TorselKnob.h"
@@ -231,6 +232,9 @@ private:
 
     // The processor's count of restored lock lists that the controls follow.
     int followedLockRestores = 0;
+
+    // The window's own knobs and buttons, bound to their parameters.
+    torsel::ControlBinding ownControls { knobs, buttons };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstravelPluginWindow)
 };

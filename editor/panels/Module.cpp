@@ -95,19 +95,12 @@ void Module::decorateControls()
         button->setImageScale (2);
     }
 
-    applyLockLists();
+    takeLockLists (processor.getParameterLockNames(), processor.getRandomLockNames(), false);
 }
 
-void Module::applyLockLists()
+void Module::takeLockLists (const juce::StringArray& parameterLocks, const juce::StringArray& randomLocks, bool unlockUnnamed)
 {
-    const auto parameterLocks = processor.getParameterLockNames();
-    const auto randomLocks = processor.getRandomLockNames();
-
-    for (auto* knob : knobs)
-        knob->takeLockLists (parameterLocks, randomLocks, false);
-
-    for (auto* button : switches)
-        button->takeLockLists (parameterLocks, randomLocks, false);
+    controls.takeLockLists (parameterLocks, randomLocks, unlockUnnamed);
 }
 
 void Module::createLabels (const PanelRow& row)
@@ -191,41 +184,29 @@ juce::Array<TorselLabel*> Module::getLabels() const
 //==============================================================================
 void Module::timerCallback()
 {
-    for (auto* knob : knobs)
-        knob->updateFromParameter();
-
-    for (auto* button : switches)
-        button->updateFromParameter();
-}
-
-juce::AudioProcessorParameter* Module::parameterOf (juce::Slider* slider) const
-{
-    auto* knob = dynamic_cast<torsel::TorselKnob*> (slider);
-    return knob != nullptr ? knob->parameter : nullptr;
+    controls.refreshFromParameters();
 }
 
 void Module::sliderValueChanged (juce::Slider* slider)
 {
-    if (auto* parameter = parameterOf (slider))
-        parameter->setValueNotifyingHost ((float) slider->getValue());
+    controls.setFromKnob (slider);
 }
 
 void Module::sliderDragStarted (juce::Slider* slider)
 {
-    if (auto* parameter = parameterOf (slider))
-        parameter->beginChangeGesture();
+    controls.beginGesture (slider);
 }
 
 void Module::sliderDragEnded (juce::Slider* slider)
 {
-    if (auto* parameter = parameterOf (slider))
-        parameter->endChangeGesture();
+    controls.endGesture (slider);
 }
 
 void Module::buttonClicked (juce::Button* button)
 {
-    if (button == &onSwitch && onSwitch.parameter != nullptr)
-        onSwitch.parameter->setValueNotifyingHost (onSwitch.getToggleState() ? 1.0f : 0.0f);
+    // A bare value, without a gesture, as the ON switch has always written it: hosts go on
+    // recording its clicks (and the randomizer's) exactly as before.
+    controls.setFromButton (button, torsel::ControlBinding::ClickWrite::withoutGesture);
 }
 
 void Module::actionListenerCallback (const juce::String& message)

@@ -2,6 +2,7 @@
 
 #include "PanelTable.h"
 #include "TorselLabel.h"
+#include "framework/ui/ControlBinding.h"
 #include "framework/ui/TorselButton.h"
 #include "framework/ui/TorselKnob.h"
 
@@ -55,6 +56,9 @@ public:
     /** Gives the listed knobs and the switch the panel's look, listeners and lock flags. */
     void decorateControls();
 
+    /** The knobs and the switch take their lock flags from the lock lists. */
+    void takeLockLists (const juce::StringArray& parameterLocks, const juce::StringArray& randomLocks, bool unlockUnnamed);
+
     /** Shows the labels in their fonts and puts the shade over everything but the badges. */
     void styleLabels();
 
@@ -91,6 +95,9 @@ private:
 public:
     ModuleDisabled disabledShade;
 
+private:
+    torsel::ControlBinding controls { knobs, switches };
+
 protected:
     /** Builds or rebuilds the panel's contents from its row of the panel table. */
     void buildFrom (const PanelRow& row);
@@ -98,8 +105,6 @@ protected:
 private:
     void createLabels (const PanelRow& row);
     void addChoiceLabels (juce::Rectangle<int> knobBounds, int parameterIndex);
-    void applyLockLists();
-    juce::AudioProcessorParameter* parameterOf (juce::Slider*) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Module)
 };
