@@ -3,7 +3,6 @@
 #include "engine/OstravelProcessor.h"
 #include "framework/ui/TorselKnobDisplays.h"
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 

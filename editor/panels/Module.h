@@ -95,9 +95,6 @@ private:
 public:
     ModuleDisabled disabledShade;
 
-private:
-    torsel::ControlBinding controls { knobs, switches };
-
 protected:
     /** Builds or rebuilds the panel's contents from its row of the panel table. */
     void buildFrom (const PanelRow& row);
@@ -105,6 +102,8 @@ protected:
 private:
     void createLabels (const PanelRow& row);
     void addChoiceLabels (juce::Rectangle<int> knobBounds, int parameterIndex);
+
+    torsel::ControlBinding controls { knobs, switches };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Module)
 };

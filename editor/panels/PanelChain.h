@@ -57,12 +57,12 @@ public:
 
     /** While locked (module moving switched off), presses and drags on the panels do nothing. */
     void setMoveLocked (bool shouldBeLocked) noexcept { moveLocked = shouldBeLocked; }
-    bool isMoveLocked() const noexcept { return moveLocked; }
+    bool isMoveLocked() const noexcept { return moveLocked; } // for tests
 
     /** The order shown: the module id at each slot; during a drag, the order a drop would give. */
     const Order& getModuleOrder() const noexcept { return moduleOrder; }
 
-    const Place& getPlace (int moduleId) const { return places[(size_t) moduleId]; }
+    const Place& getPlace (int moduleId) const { return places[(size_t) moduleId]; } // for tests
 
 private:
     Place* placeOf (const juce::Component* panel);
