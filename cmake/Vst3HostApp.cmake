@@ -2,8 +2,7 @@
 # module (the host tests and the host benchmark). It waits for nothing, so it compiles beside the
 # plug-in instead of after it.
 add_library(ostravel_vst3_hosting STATIC)
-# JUCE's graphics module decodes images with the system's libpng and libjpeg, which JUCE links
-# only into the targets it makes itself.
+# The image libraries are what JUCE links into each of its own targets for its image formats.
 target_link_libraries(ostravel_vst3_hosting
     PRIVATE juce::juce_audio_processors juce::pkgconfig_JUCE_IMG_LINUX_DEPS
     PUBLIC juce::juce_recommended_config_flags)
