@@ -54,12 +54,13 @@ juce::String makerAddressText()
 } // namespace
 
 OstravelPluginWindow::OstravelPluginWindow (OstravelProcessor& processorToUse, OstravelEditor& editorToUse)
-    : contourModule (processorToUse, *this),
-      vibeModule (processorToUse, *this),
-      slapbackModule (processorToUse, *this),
-      ambienceModule (processorToUse, *this),
-      ensembleModule (processorToUse, *this),
-      stereoModule (processorToUse, *this),
+    : contourModule (processorToUse),
+      vibeModule (processorToUse),
+      slapbackModule (processorToUse),
+      ambienceModule (processorToUse),
+      ensembleModule (processorToUse),
+      stereoModule (processorToUse),
+      panelChain (processorToUse, getModules(), indicator),
       settings (ProductInfo::productName, ProductInfo::makerName),
       processor (processorToUse),
       editor (editorToUse),
