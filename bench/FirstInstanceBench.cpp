@@ -1,3 +1,4 @@
+#include "ProbeProcess.h"
 #include "ScratchDataFolder.h"
 #include "engine/OstravelProcessor.h"
 
@@ -54,23 +55,10 @@ void residentMemory (benchmark::State& state, const char* probeArgument)
     juce::StringArray figures;
 
     for (auto _ : state)
-    {
-        juce::ChildProcess probe;
-
-        if (! probe.start (command, juce::ChildProcess::wantStdOut))
-        {
-            state.SkipWithError ("the resident-memory probe did not start");
-            return;
-        }
-
-        figures = juce::StringArray::fromTokens (probe.readAllProcessOutput(), " \n", {});
-    }
+        figures = runProbe (state, command, 3);
 
     if (figures.size() < 3)
-    {
-        state.SkipWithError ("the resident-memory probe gave no figures");
         return;
-    }
 
     const auto megabytes = [&] (int index) { return figures[index].getDoubleValue() / 1024.0; };
     state.counters["bare_MB"] = megabytes (0);

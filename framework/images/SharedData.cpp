@@ -1,8 +1,10 @@
 #include "SharedData.h"
 
 #include "BinaryData.h"
+#include "ImageDecoder.h"
 
 #include <malloc.h>
+#include <sched.h>
 
 #include <array>
 #include <thread>
@@ -37,26 +39,30 @@ const std::array<ImageSlot, 12>& slotsInPassOrder()
     return slots;
 }
 
-/** Every slot's image decoded and, unless brightness and contrast are both 0, tinted: in
-    pass order. The seven filmstrips dominate and are independent, so a few threads share the
-    slots (decoding is inflate and pixel conversion, all on the CPU). */
+/** The processors this process may run on (a host or user may have narrowed them). */
+int usableProcessors()
+{
+    cpu_set_t set;
+    return sched_getaffinity (0, sizeof (set), &set) == 0 ? CPU_COUNT (&set) : 1;
+}
+
+/** Every slot's image decoded and tinted, in pass order. The eight filmstrips dominate and
+    are independent, so a few threads share the slots (decoding is inflate, pixel conversion
+    and the first writes to fresh memory, all on the CPU). */
 std::array<juce::Image, 12> decodeSlots (float brightness, float contrast)
 {
     const auto& slots = slotsInPassOrder();
-    const bool tinted = brightness != 0.0f || contrast != 0.0f; // a NaN counts as not 0
+    const torsel::ImageTint tint (brightness, contrast);
     std::array<juce::Image, 12> images;
     std::atomic<size_t> next { 0 };
 
     const auto work = [&]
     {
         for (auto i = next++; i < slots.size(); i = next++)
-        {
-            auto image = juce::ImageFileFormat::loadFrom (slots[i].data, (size_t) slots[i].size);
-            images[i] = tinted ? SharedData::tintImage (image, brightness, contrast) : image;
-        }
+            images[i] = torsel::decodeEmbeddedImage (slots[i].data, (size_t) slots[i].size, tint);
     };
 
-    const auto helpers = (size_t) juce::jlimit (0, 3, (int) std::thread::hardware_concurrency() - 1);
+    const auto helpers = (size_t) juce::jlimit (0, 3, usableProcessors() - 1);
     std::vector<std::thread> threads;
 
     for (size_t i = 0; i < helpers; ++i)
@@ -67,21 +73,7 @@ std::array<juce::Image, 12> decodeSlots (float brightness, float contrast)
     for (auto& thread : threads)
         thread.join();
 
-    // The decoder's row buffers are as large as the images; the allocator would keep them
-    // resident for later use, in one arena per thread.
-    malloc_trim (0);
     return images;
-}
-
-/** One colour component after the tint: truncated, and 0 for a NaN. */
-juce::uint8 tintComponent (juce::uint8 component, float factor, float offset) noexcept
-{
-    const auto v = ((float) component - 128.0f) * factor + 128.0f + offset;
-
-    if (! (v > 0.0f))
-        return 0;
-
-    return v > 255.0f ? (juce::uint8) 255 : (juce::uint8) (int) v;
 }
 } // namespace
 
@@ -157,6 +149,10 @@ void SharedData::assignSlots (std::array<juce::Image, 12>&& images)
 
     for (size_t i = 0; i < slots.size(); ++i)
         this->*slots[i].image = std::move (images[i]);
+
+    // Images replaced by a later pass may have been allocated in a decoding thread's arena,
+    // where the allocator would keep their memory resident for later use.
+    malloc_trim (0);
 }
 
 juce::Image SharedData::tintImage (const juce::Image& source, float brightness, float contrast)
@@ -164,25 +160,8 @@ juce::Image SharedData::tintImage (const juce::Image& source, float brightness, 
     if (! source.isValid())
         return {};
 
-    const auto offset = brightness * 128.0f;
-    const auto k = contrast * 100.0f;
-    const auto factor = ((k + 255.0f) * 259.0f) / ((259.0f - k) * 255.0f);
-
     auto result = source.createCopy();
-    juce::Image::BitmapData pixels (result, juce::Image::BitmapData::readWrite);
-
-    for (int y = 0; y < result.getHeight(); ++y)
-    {
-        for (int x = 0; x < result.getWidth(); ++x)
-        {
-            const auto colour = pixels.getPixelColour (x, y);
-            pixels.setPixelColour (x, y, juce::Colour (tintComponent (colour.getRed(), factor, offset),
-                                                       tintComponent (colour.getGreen(), factor, offset),
-                                                       tintComponent (colour.getBlue(), factor, offset),
-                                                       colour.getAlpha()));
-        }
-    }
-
+    torsel::ImageTint (brightness, contrast).applyTo (result);
     return result;
 }
 

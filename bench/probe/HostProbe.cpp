@@ -1,0 +1,249 @@
+// A small plug-in host in a fresh process, for the times a user waits for:
+//
+//   ostravel_host_probe first-frame <plugin> <window scale>
+//     opens the plug-in's editor in the host's window (shown before, as a host's own window
+//     is), as the first editor of the process, and prints the milliseconds from createEditor
+//     to the settled first frame; then closes the editor and does the same again: "first
+//     reopen". The settled frame is the last change of the screen's pixels that the X server
+//     reports (Damage extension) before a second passes without one. Needs an X server with
+//     nothing else drawing on it.
+//
+//   ostravel_host_probe instance <plugin>
+//     loads the plug-in's file, scans it, creates and prepares one instance and deletes it,
+//     as a host's scan or project load does. Time the whole process from outside.
+//
+// <plugin> is a .vst3 bundle or the URI of an LV2 plug-in. The probe runs in an empty
+// temporary data folder whose news check goes to a loopback port that refuses connections.
+
+#include "../ScratchDataFolder.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+
+#include <poll.h>
+
+#include <atomic>
+#include <iostream>
+#include <thread>
+
+namespace juce
+{
+// JUCE's own dispatch step, what MessageManager::runDispatchLoopUntil runs.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+void pumpMessagesUntil (const std::function<bool()>& done)
+{
+    while (! done())
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+/** Watches the whole screen on a connection of its own and keeps the time of the latest
+    change of any window's pixels that the X server reports. */
+class ScreenChanges
+{
+public:
+    ScreenChanges()
+    {
+        int eventBase = 0, errorBase = 0;
+
+        if (display == nullptr || ! XDamageQueryExtension (display, &eventBase, &errorBase))
+            return;
+
+        damageEvent = eventBase + XDamageNotify;
+        XDamageCreate (display, DefaultRootWindow (display), XDamageReportRawRectangles);
+        XSync (display, False);
+        watcher = std::thread ([this] { watch(); });
+    }
+
+    ~ScreenChanges()
+    {
+        stop = true;
+
+        if (watcher.joinable())
+            watcher.join();
+
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    bool isWatching() const { return watcher.joinable(); }
+
+    /** Milliseconds from `start` to the last change after it, once a second has passed
+        without a change (or 20 s without any change at all: then -1). */
+    double waitForSettledFrame (double start) const
+    {
+        pumpMessagesUntil ([&]
+        {
+            const auto last = lastChange.load();
+            return last > start ? nowMs() - last > 1000.0 : nowMs() - start > 20000.0;
+        });
+
+        const auto last = lastChange.load();
+        return last > start ? last - start : -1.0;
+    }
+
+private:
+    void watch()
+    {
+        pollfd connection { ConnectionNumber (display), POLLIN, 0 };
+
+        while (! stop)
+        {
+            poll (&connection, 1, 20);
+
+            while (XPending (display) > 0)
+            {
+                XEvent event;
+                XNextEvent (display, &event);
+
+                if (event.type == damageEvent)
+                    lastChange = nowMs();
+            }
+        }
+    }
+
+    Display* display = XOpenDisplay (nullptr);
+    int damageEvent = -1;
+    std::atomic<double> lastChange { 0.0 };
+    std::atomic<bool> stop { false };
+    std::thread watcher;
+};
+
+/** A host's window at the top-left corner of the screen, shown before any editor (as a
+    host's own window is), which holds the plug-in's editor while it is open. */
+class HostWindow : public juce::Component
+{
+public:
+    HostWindow()
+    {
+        setBounds (0, 0, 400, 200);
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    ~HostWindow() override { closeEditor(); }
+
+    bool openEditor (juce::AudioPluginInstance& instance)
+    {
+        editor.reset (instance.createEditorIfNeeded());
+
+        if (editor == nullptr)
+            return false;
+
+        addAndMakeVisible (*editor);
+        setSize (editor->getWidth(), editor->getHeight());
+        return true;
+    }
+
+    void closeEditor() { editor.reset(); }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+private:
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+std::unique_ptr<juce::AudioPluginFormat> formatFor (const juce::String& plugin)
+{
+    if (plugin.endsWithIgnoreCase (".vst3"))
+        return std::make_unique<juce::VST3PluginFormat>();
+
+    return std::make_unique<juce::LV2PluginFormat>();
+}
+
+/** Loads, scans, creates and prepares the plug-in, as a host does. */
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& plugin)
+{
+    const auto format = formatFor (plugin);
+    juce::OwnedArray<juce::PluginDescription> found;
+    format->findAllTypesForFile (found, plugin);
+
+    if (found.isEmpty())
+        return nullptr;
+
+    juce::String error;
+    auto instance = format->createInstanceFromDescription (*found.getFirst(), 48000.0, 256, error);
+
+    if (instance != nullptr)
+        instance->prepareToPlay (48000.0, 256);
+
+    return instance;
+}
+
+int firstFrame (const juce::String& plugin)
+{
+    const ScreenChanges screen;
+
+    if (! screen.isWatching())
+    {
+        std::cerr << "no X server with the Damage extension\n";
+        return 1;
+    }
+
+    auto instance = loadPlugin (plugin);
+
+    if (instance == nullptr)
+    {
+        std::cerr << "cannot load " << plugin << "\n";
+        return 1;
+    }
+
+    HostWindow window;
+    screen.waitForSettledFrame (nowMs());
+    juce::StringArray figures;
+
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        const auto start = nowMs();
+
+        if (! window.openEditor (*instance))
+        {
+            std::cerr << plugin << " has no editor\n";
+            return 1;
+        }
+
+        figures.add (juce::String (screen.waitForSettledFrame (start), 1));
+        window.closeEditor();
+        screen.waitForSettledFrame (nowMs());
+    }
+
+    std::cout << figures.joinIntoString (" ") << std::endl;
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const juce::StringArray arguments (argv + 1, argc - 1);
+    const auto& plugin = arguments[1];
+
+    if (! ((arguments[0] == "first-frame" && arguments.size() == 3) || (arguments[0] == "instance" && arguments.size() == 2)))
+    {
+        std::cerr << "usage: ostravel_host_probe first-frame <plugin> <window scale> | instance <plugin>\n";
+        return 2;
+    }
+
+    const ScratchDataFolder dataFolder;
+    dataFolder.writeSettings ("Ombrique.oqs", "OMBRIQUE_GLOBAL_SETTINGS", "OQ-pnEndpoint=\"http://127.0.0.1:1/\"");
+
+    if (arguments[0] == "first-frame")
+        dataFolder.writeSettings ("Ostravel.oqs", "OSTRAVEL_GLOBAL_SETTINGS", "WindowSize=\"" + arguments[2] + "\"");
+
+    // Without an application object JUCE installs no X error handler, and a window on a bare
+    // X server ends the process; a null application makes it install one.
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    if (arguments[0] == "first-frame")
+        return firstFrame (plugin);
+
+    return loadPlugin (plugin) != nullptr ? 0 : 1;
+}
