@@ -4,8 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-/** Runs one of the benchmark's probes in a fresh process and returns the figures it prints
-    (numbers separated by spaces), or nothing after telling the benchmark why. */
+/** Runs one of the benchmark's probes in a fresh process until it ends and returns the figures
+    it prints (numbers separated by spaces), or nothing after telling the benchmark why. */
 inline juce::StringArray runProbe (benchmark::State& state, const juce::StringArray& command, int expectedFigures)
 {
     juce::ChildProcess probe;
@@ -18,6 +18,7 @@ inline juce::StringArray runProbe (benchmark::State& state, const juce::StringAr
 
     auto figures = juce::StringArray::fromTokens (probe.readAllProcessOutput(), " \n", {});
     figures.removeEmptyStrings();
+    probe.waitForProcessToFinish (60000);
 
     if (figures.size() < expectedFigures)
     {

@@ -105,7 +105,11 @@ private:
                 XNextEvent (display, &event);
 
                 if (event.type == damageEvent)
+                {
                     lastChange = nowMs();
+                    const auto& area = reinterpret_cast<const XDamageNotifyEvent&> (event).area;
+                    fprintf (stderr, "damage %.1f %d,%d %dx%d\n", lastChange.load(), area.x, area.y, area.width, area.height);
+                }
             }
         }
     }
@@ -138,6 +142,7 @@ public:
         if (editor == nullptr)
             return false;
 
+        fprintf (stderr, "editor %.1f\n", nowMs());
         addAndMakeVisible (*editor);
         setSize (editor->getWidth(), editor->getHeight());
         return true;
@@ -203,6 +208,7 @@ int firstFrame (const juce::String& plugin)
     for (int opening = 0; opening < 2; ++opening)
     {
         const auto start = nowMs();
+        fprintf (stderr, "start %.1f\n", start);
 
         if (! window.openEditor (*instance))
         {

@@ -161,6 +161,11 @@ bool HttpRequest::isAllowedAddress (const juce::URL& address)
     return scheme == "https" || (scheme == "http" && address.getDomain() == "127.0.0.1");
 }
 
+void HttpRequest::loadLibrary()
+{
+    Curl::get();
+}
+
 std::optional<HttpRequest::Answer> HttpRequest::post (const juce::URL& address)
 {
     const auto& curl = Curl::get();

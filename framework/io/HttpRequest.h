@@ -48,6 +48,10 @@ public:
     /** https anywhere, or http to 127.0.0.1; nothing else. */
     static bool isAllowedAddress (const juce::URL& address);
 
+    /** Loads libcurl unless it is loaded already (once per process; it stays loaded). The
+        calling thread waits while it loads, for some tens of milliseconds. */
+    static void loadLibrary();
+
 private:
     const Limits limits;
     std::mutex mutex;
