@@ -29,7 +29,9 @@ void openAndPaintEditor (benchmark::State& state)
 
 /** A host in a fresh process (the probe) loads the built VST3 and opens its editor at the
     given window scale: the time is from createEditor to the settled first frame on the X
-    server, which includes decoding the shared images; reopen_ms is the second opening. */
+    server, which includes decoding the shared images; reopen_ms is the second opening, and
+    processor_ms the processor time the first opening took in the host's process (all its
+    threads, the plug-in's included). */
 void firstEditorFrame (benchmark::State& state)
 {
     if (std::getenv ("DISPLAY") == nullptr)
@@ -40,13 +42,13 @@ void firstEditorFrame (benchmark::State& state)
 
     const auto scale = juce::String ((double) state.range (0) / 100.0);
     const juce::StringArray command { OSTRAVEL_HOST_PROBE_PATH, "first-frame", OSTRAVEL_VST3_PATH, scale };
-    double reopenMs = 0.0;
+    double reopenMs = 0.0, processorMs = 0.0;
 
     for (auto _ : state)
     {
-        const auto figures = runProbe (state, command, 2);
+        const auto figures = runProbe (state, command, 4);
 
-        if (figures.size() < 2 || figures[0].getDoubleValue() < 0.0)
+        if (figures.size() < 4 || figures[0].getDoubleValue() < 0.0)
         {
             state.SkipWithError ("the editor never settled");
             break;
@@ -54,9 +56,11 @@ void firstEditorFrame (benchmark::State& state)
 
         state.SetIterationTime (figures[0].getDoubleValue() / 1000.0);
         reopenMs = figures[1].getDoubleValue();
+        processorMs = figures[2].getDoubleValue();
     }
 
     state.counters["reopen_ms"] = reopenMs;
+    state.counters["processor_ms"] = processorMs;
     state.SetLabel ("scale " + scale.toStdString());
 }
 } // namespace

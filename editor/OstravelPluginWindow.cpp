@@ -70,8 +70,9 @@ OstravelPluginWindow::OstravelPluginWindow (OstravelProcessor& processorToUse, O
     setSize (OstravelEditor::baseWidth, OstravelEditor::baseHeight);
     setOpaque (true);
 
-    // The shared images are decoded by the first window that needs them.
-    processor.sharedData->ensureImagesLoaded();
+    // The first window decodes the shared images: in the background while it builds itself,
+    // and its first paint waits for them, so it never shows without them.
+    processor.sharedData->startLoadingImages();
     loadTopBarImages();
     initTopBar();
     initModulesAndMaster();
@@ -106,6 +107,7 @@ OstravelPluginWindow::~OstravelPluginWindow()
 
 void OstravelPluginWindow::paint (juce::Graphics& g)
 {
+    processor.sharedData->waitForImages();
     g.fillAll (juce::Colour (OstravelEditor::backgroundColour));
 }
 

@@ -3,10 +3,12 @@
 //   ostravel_host_probe first-frame <plugin> <window scale>
 //     opens the plug-in's editor in the host's window (shown before, as a host's own window
 //     is), as the first editor of the process, and prints the milliseconds from createEditor
-//     to the settled first frame; then closes the editor and does the same again: "first
-//     reopen". The settled frame is the last change of the screen's pixels that the X server
-//     reports (Damage extension) before a second passes without one. Needs an X server with
-//     nothing else drawing on it.
+//     to the settled first frame; then closes the editor and does the same again. Then the
+//     processor milliseconds the probe used for each (all threads, the quiet second after the
+//     frame included): "first reopen firstProcessor reopenProcessor". The settled frame is
+//     the last change of the screen's pixels that the X server reports (Damage extension)
+//     once the editor shows in the middle of the host's black window and a second passes
+//     without another. Needs an X server with nothing else drawing on it.
 //
 //   ostravel_host_probe instance <plugin>
 //     loads the plug-in's file, scans it, creates and prepares one instance and deletes it,
@@ -20,9 +22,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 
 #include <poll.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <iostream>
@@ -38,6 +42,15 @@ namespace
 {
 double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
+/** The processor time this process has used, all its threads together. */
+double processorMs()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto ms = [] (const timeval& t) { return (double) t.tv_sec * 1000.0 + (double) t.tv_usec / 1000.0; };
+    return ms (usage.ru_utime) + ms (usage.ru_stime);
+}
+
 void pumpMessagesUntil (const std::function<bool()>& done)
 {
     while (! done())
@@ -45,8 +58,9 @@ void pumpMessagesUntil (const std::function<bool()>& done)
             juce::Thread::sleep (1);
 }
 
-/** Watches the whole screen on a connection of its own and keeps the time of the latest
-    change of any window's pixels that the X server reports. */
+/** Watches the whole screen on a connection of its own: the time of the latest change of any
+    window's pixels that the X server reports, and whether a probe pixel has shown something
+    other than the host's black since it was set. */
 class ScreenChanges
 {
 public:
@@ -76,18 +90,22 @@ public:
 
     bool isWatching() const { return watcher.joinable(); }
 
-    /** Milliseconds from `start` to the last change after it, once a second has passed
-        without a change (or 20 s without any change at all: then -1). */
-    double waitForSettledFrame (double start) const
+    /** Milliseconds from `start` to the last change after it, once the editor has shown at the
+        probe pixel and a second has passed without a change; -1 when the editor has not shown
+        within 20 s. A second is longer than any pause between an editor's paints. */
+    double waitForEditorFrame (double start, juce::Point<int> probe)
     {
-        pumpMessagesUntil ([&]
-        {
-            const auto last = lastChange.load();
-            return last > start ? nowMs() - last > 1000.0 : nowMs() - start > 20000.0;
-        });
+        probePixel = { probe.x, probe.y };
+        editorShown = false;
+        pumpMessagesUntil ([&] { return editorShown ? nowMs() - lastChange.load() > 1000.0 : nowMs() - start > 20000.0; });
+        probePixel = { -1, -1 };
+        return editorShown ? lastChange.load() - start : -1.0;
+    }
 
-        const auto last = lastChange.load();
-        return last > start ? last - start : -1.0;
+    /** Returns once a second has passed without a change. */
+    void waitUntilQuiet() const
+    {
+        pumpMessagesUntil ([&] { return nowMs() - lastChange.load() > 1000.0; });
     }
 
 private:
@@ -104,19 +122,40 @@ private:
                 XEvent event;
                 XNextEvent (display, &event);
 
-                if (event.type == damageEvent)
-                {
-                    lastChange = nowMs();
-                    const auto& area = reinterpret_cast<const XDamageNotifyEvent&> (event).area;
-                    fprintf (stderr, "damage %.1f %d,%d %dx%d\n", lastChange.load(), area.x, area.y, area.width, area.height);
-                }
+                if (event.type != damageEvent)
+                    continue;
+
+                lastChange = nowMs();
+                const auto probe = probePixel.load();
+
+                if (probe.x >= 0 && ! editorShown)
+                    editorShown = (pixelAt (probe.x, probe.y) & 0xffffff) != 0;
             }
         }
     }
 
+    unsigned long pixelAt (int x, int y) const
+    {
+        auto* image = XGetImage (display, DefaultRootWindow (display), x, y, 1, 1, AllPlanes, ZPixmap);
+
+        if (image == nullptr)
+            return 0;
+
+        const auto pixel = XGetPixel (image, 0, 0);
+        XDestroyImage (image);
+        return pixel;
+    }
+
+    struct Pixel
+    {
+        int x, y;
+    };
+
     Display* display = XOpenDisplay (nullptr);
     int damageEvent = -1;
     std::atomic<double> lastChange { 0.0 };
+    std::atomic<Pixel> probePixel { Pixel { -1, -1 } };
+    std::atomic<bool> editorShown { false };
     std::atomic<bool> stop { false };
     std::thread watcher;
 };
@@ -142,7 +181,6 @@ public:
         if (editor == nullptr)
             return false;
 
-        fprintf (stderr, "editor %.1f\n", nowMs());
         addAndMakeVisible (*editor);
         setSize (editor->getWidth(), editor->getHeight());
         return true;
@@ -185,7 +223,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& plugi
 
 int firstFrame (const juce::String& plugin)
 {
-    const ScreenChanges screen;
+    ScreenChanges screen;
 
     if (! screen.isWatching())
     {
@@ -202,13 +240,13 @@ int firstFrame (const juce::String& plugin)
     }
 
     HostWindow window;
-    screen.waitForSettledFrame (nowMs());
-    juce::StringArray figures;
+    screen.waitUntilQuiet();
+    juce::StringArray figures, processorFigures;
 
     for (int opening = 0; opening < 2; ++opening)
     {
         const auto start = nowMs();
-        fprintf (stderr, "start %.1f\n", start);
+        const auto processorAtStart = processorMs();
 
         if (! window.openEditor (*instance))
         {
@@ -216,10 +254,13 @@ int firstFrame (const juce::String& plugin)
             return 1;
         }
 
-        figures.add (juce::String (screen.waitForSettledFrame (start), 1));
+        figures.add (juce::String (screen.waitForEditorFrame (start, window.getLocalBounds().getCentre()), 1));
+        processorFigures.add (juce::String (processorMs() - processorAtStart, 1));
         window.closeEditor();
-        screen.waitForSettledFrame (nowMs());
+        screen.waitUntilQuiet();
     }
+
+    figures.addArray (processorFigures);
 
     std::cout << figures.joinIntoString (" ") << std::endl;
     return 0;

@@ -161,30 +161,70 @@ juce::Image decodeWithJuce (const void* data, std::size_t size, const ImageTint&
     tint.applyTo (image);
     return image;
 }
-} // namespace
 
-juce::Image decodeEmbeddedImage (const void* data, std::size_t size, const ImageTint& tint)
+bool isPng (const void* data, std::size_t size)
 {
     constexpr std::size_t signatureSize = 8;
+    return data != nullptr && size >= signatureSize && png_sig_cmp (static_cast<png_const_bytep> (data), 0, signatureSize) == 0;
+}
+} // namespace
 
-    if (data == nullptr || size < signatureSize || png_sig_cmp (static_cast<png_const_bytep> (data), 0, signatureSize) != 0)
-        return decodeWithJuce (data, size, tint);
+/** Our art's reading state between the header and the pixels. */
+struct EmbeddedImage::PixelSource
+{
+    PixelSource (const void* data, std::size_t size) : source { static_cast<const png_byte*> (data), size } {}
 
-    MemorySource source { static_cast<const png_byte*> (data), size };
-    PngReader reader (source);
+    MemorySource source;
+    PngReader reader { source };
+};
+
+EmbeddedImage::EmbeddedImage (const void* data, std::size_t size, const ImageTint& tintToApply) : tint (tintToApply)
+{
+    if (! isPng (data, size))
+    {
+        image = decodeWithJuce (data, size, tint);
+        return;
+    }
+
+    auto png = std::make_unique<PixelSource> (data, size);
     PngHeader header;
 
     // A PNG cut short never reaches JUCE's decoder, which reads past the end of its data.
-    if (! reader.isValid() || ! readHeader (reader, header))
-        return {};
+    if (! png->reader.isValid() || ! readHeader (png->reader, header))
+        return;
 
     if (! header.isPlainRgba())
-        return decodeWithJuce (data, size, tint);
+    {
+        image = decodeWithJuce (data, size, tint);
+        return;
+    }
 
-    juce::Image image (juce::Image::ARGB, (int) header.width, (int) header.height, true);
+    image = juce::Image (juce::Image::ARGB, (int) header.width, (int) header.height, true);
+    pixelSource = std::move (png);
+}
+
+EmbeddedImage::~EmbeddedImage() = default;
+
+bool EmbeddedImage::decodePixels()
+{
+    if (pixelSource == nullptr)
+        return image.isValid();
+
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
     adviseLargePages (pixels);
+    const auto decoded = readRows (pixelSource->reader, pixels, tint);
+    pixelSource.reset();
 
-    return readRows (reader, pixels, tint) ? image : juce::Image();
+    if (! decoded)
+        image = {};
+
+    return decoded;
+}
+
+juce::Image decodeEmbeddedImage (const void* data, std::size_t size, const ImageTint& tint)
+{
+    EmbeddedImage embedded (data, size, tint);
+    embedded.decodePixels();
+    return embedded.getImage();
 }
 } // namespace torsel

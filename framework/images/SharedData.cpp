@@ -46,36 +46,62 @@ int usableProcessors()
     return sched_getaffinity (0, sizeof (set), &set) == 0 ? CPU_COUNT (&set) : 1;
 }
 
-/** Every slot's image decoded and tinted, in pass order. The eight filmstrips dominate and
-    are independent, so a few threads share the slots (decoding is inflate, pixel conversion
-    and the first writes to fresh memory, all on the CPU). */
-std::array<juce::Image, 12> decodeSlots (float brightness, float contrast)
-{
-    const auto& slots = slotsInPassOrder();
-    const torsel::ImageTint tint (brightness, contrast);
-    std::array<juce::Image, 12> images;
-    std::atomic<size_t> next { 0 };
-
-    const auto work = [&]
-    {
-        for (auto i = next++; i < slots.size(); i = next++)
-            images[i] = torsel::decodeEmbeddedImage (slots[i].data, (size_t) slots[i].size, tint);
-    };
-
-    const auto helpers = (size_t) juce::jlimit (0, 3, usableProcessors() - 1);
-    std::vector<std::thread> threads;
-
-    for (size_t i = 0; i < helpers; ++i)
-        threads.emplace_back (work);
-
-    work();
-
-    for (auto& thread : threads)
-        thread.join();
-
-    return images;
-}
 } // namespace
+
+/** One decode of the twelve slots' images, tinted. The images exist, at their final sizes, as
+    soon as it is made; their pixels are decoded by a few helper threads and by whoever calls
+    finish(), which returns once all of them are there. The eight filmstrips dominate and are
+    independent, so the threads share the slots (decoding is inflate, pixel conversion and
+    the first writes to fresh memory, all on the CPU). */
+class SharedData::SlotDecode
+{
+public:
+    SlotDecode (float brightness, float contrast)
+    {
+        const torsel::ImageTint tint (brightness, contrast);
+
+        for (const auto& slot : slotsInPassOrder())
+            decodes.push_back (std::make_unique<torsel::EmbeddedImage> (slot.data, (size_t) slot.size, tint));
+
+        const auto helperCount = juce::jlimit (0, 3, usableProcessors() - 1);
+
+        for (int i = 0; i < helperCount; ++i)
+            helpers.emplace_back ([this] { decodeWhatIsLeft(); });
+    }
+
+    ~SlotDecode()
+    {
+        next = decodes.size(); // nobody takes another image
+        joinHelpers();
+    }
+
+    void finish()
+    {
+        decodeWhatIsLeft();
+        joinHelpers();
+    }
+
+    /** The slot's image in pass order: null once its data turned out to be bad. */
+    juce::Image getImage (size_t index) const { return decodes[index]->getImage(); }
+
+private:
+    void decodeWhatIsLeft()
+    {
+        for (auto i = next++; i < decodes.size(); i = next++)
+            decodes[i]->decodePixels();
+    }
+
+    void joinHelpers()
+    {
+        for (auto& helper : helpers)
+            if (helper.joinable())
+                helper.join();
+    }
+
+    std::vector<std::unique_ptr<torsel::EmbeddedImage>> decodes;
+    std::atomic<size_t> next { 0 };
+    std::vector<std::thread> helpers;
+};
 
 std::shared_ptr<SharedData> SharedData::getInstance()
 {
@@ -130,25 +156,66 @@ void SharedData::updateImages (float newBrightness, float newContrast, std::func
         run();
 }
 
-void SharedData::ensureImagesLoaded()
+void SharedData::startLoadingImages()
 {
     const juce::ScopedLock sl (passLock);
 
-    if (! imagesDecoded)
-        decodeAndTint();
+    if (imagesDecoded)
+        return;
+
+    pendingDecode = std::make_unique<SlotDecode> (brightness, contrast);
+    assignSlots (*pendingDecode);
+    imagesDecoded = true;
+    pixelsPending = true;
+    ++passesRun;
+}
+
+void SharedData::waitForImages()
+{
+    if (! pixelsPending)
+        return;
+
+    const juce::ScopedLock sl (passLock);
+    finishPendingDecode();
+}
+
+void SharedData::ensureImagesLoaded()
+{
+    startLoadingImages();
+    waitForImages();
 }
 
 void SharedData::loadImages()
 {
-    assignSlots (decodeSlots (0.0f, 0.0f));
+    const juce::ScopedLock sl (passLock);
+    finishPendingDecode();
+    decodeAllSlots (0.0f, 0.0f);
 }
 
-void SharedData::assignSlots (std::array<juce::Image, 12>&& images)
+void SharedData::finishPendingDecode()
+{
+    if (pendingDecode == nullptr)
+        return;
+
+    pendingDecode->finish();
+    assignSlots (*pendingDecode); // a slot whose data was bad becomes null
+    pendingDecode.reset();
+    pixelsPending = false;
+}
+
+void SharedData::decodeAllSlots (float slotBrightness, float slotContrast)
+{
+    SlotDecode decode (slotBrightness, slotContrast);
+    decode.finish();
+    assignSlots (decode);
+}
+
+void SharedData::assignSlots (const SlotDecode& decode)
 {
     const auto& slots = slotsInPassOrder();
 
     for (size_t i = 0; i < slots.size(); ++i)
-        this->*slots[i].image = std::move (images[i]);
+        this->*slots[i].image = decode.getImage (i);
 
     // Images replaced by a later pass may have been allocated in a decoding thread's arena,
     // where the allocator would keep their memory resident for later use.
@@ -181,7 +248,8 @@ void SharedData::run()
 
 void SharedData::decodeAndTint()
 {
-    assignSlots (decodeSlots (brightness, contrast));
+    finishPendingDecode();
+    decodeAllSlots (brightness, contrast);
     imagesDecoded = true;
     ++passesRun;
 }
