@@ -97,6 +97,19 @@ TEST_F (EditorShell, OpensAtTheStoredScaleWithTheWindowScaledToFill)
     }
 }
 
+TEST_F (EditorShell, TheFirstEditorsFirstPaintShowsItWhole)
+{
+    // The first editor of the process decodes the shared images while it builds itself; its
+    // first paint must not show them unfinished.
+    const auto first = openEditor().createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    getProcessor().sharedData->ensureImagesLoaded();
+    const auto settled = snapshot();
+
+    for (int y = 0; y < first.getHeight(); ++y)
+        for (int x = 0; x < first.getWidth(); ++x)
+            ASSERT_EQ (first.getPixelAt (x, y), settled.getPixelAt (x, y)) << x << ", " << y;
+}
+
 TEST_F (EditorShell, HostResizesStayWithinLimitsAtTheFixedAspectRatio)
 {
     auto& opened = openEditor();
