@@ -69,8 +69,7 @@ struct PngHeader
     /** What our art is, and what the fast path reads: 8-bit RGBA, not interlaced. */
     bool isPlainRgba() const noexcept
     {
-        return bitDepth == 8 && colourType == PNG_COLOR_TYPE_RGB_ALPHA && interlace == PNG_INTERLACE_NONE
-            && width <= 0x7fff && height <= 0x7fff;
+        return bitDepth == 8 && colourType == PNG_COLOR_TYPE_RGB_ALPHA && interlace == PNG_INTERLACE_NONE;
     }
 };
 
@@ -131,10 +130,7 @@ bool readRows (PngReader& reader, const juce::Image::BitmapData& pixels, const I
         auto* line = pixels.getLinePointer (y);
         png_read_row (reader.png, line, nullptr);
         toPixelArgb (line, pixels.width);
-
-        if (! tint.isIdentity())
-            for (auto* pixel = reinterpret_cast<juce::PixelARGB*> (line); pixel != reinterpret_cast<juce::PixelARGB*> (line) + pixels.width; ++pixel)
-                tint.apply (*pixel);
+        tint.apply (reinterpret_cast<juce::PixelARGB*> (line), pixels.width);
     }
 
     png_read_end (reader.png, nullptr);
@@ -210,9 +206,14 @@ bool EmbeddedImage::decodePixels()
     if (pixelSource == nullptr)
         return image.isValid();
 
-    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-    adviseLargePages (pixels);
-    const auto decoded = readRows (pixelSource->reader, pixels, tint);
+    bool decoded = false;
+
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        adviseLargePages (pixels);
+        decoded = readRows (pixelSource->reader, pixels, tint);
+    }
+
     pixelSource.reset();
 
     if (! decoded)

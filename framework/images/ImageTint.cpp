@@ -48,7 +48,7 @@ void ImageTint::applyTo (juce::Image& image) const
 
     // A single-channel image holds alpha only, which the tint keeps.
     if (pixels.pixelFormat == juce::Image::ARGB)
-        forEachPixel<juce::PixelARGB> (pixels, [this] (auto& pixel) { apply (pixel); });
+        forEachPixel<juce::PixelARGB> (pixels, [this] (juce::PixelARGB& pixel) { apply (pixel); });
     else if (pixels.pixelFormat == juce::Image::RGB)
         forEachPixel<juce::PixelRGB> (pixels, [this] (auto& pixel)
         {

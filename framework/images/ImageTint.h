@@ -32,6 +32,14 @@ public:
         pixel = colour;
     }
 
+    /** Tints a row of premultiplied pixels in place. */
+    void apply (juce::PixelARGB* pixels, int count) const noexcept
+    {
+        if (! identity)
+            for (int i = 0; i < count; ++i)
+                apply (pixels[i]);
+    }
+
     /** Tints every pixel of an image in place; an image without alpha keeps none. */
     void applyTo (juce::Image& image) const;
 

@@ -45,7 +45,6 @@ int usableProcessors()
     cpu_set_t set;
     return sched_getaffinity (0, sizeof (set), &set) == 0 ? CPU_COUNT (&set) : 1;
 }
-
 } // namespace
 
 /** One decode of the twelve slots' images, tinted. The images exist, at their final sizes, as
@@ -208,6 +207,10 @@ void SharedData::decodeAllSlots (float slotBrightness, float slotContrast)
     SlotDecode decode (slotBrightness, slotContrast);
     decode.finish();
     assignSlots (decode);
+
+    // The images this pass replaced, and libpng's buffers, may have been allocated in the
+    // arenas of other threads, where the allocator would keep their memory resident.
+    malloc_trim (0);
 }
 
 void SharedData::assignSlots (const SlotDecode& decode)
@@ -216,10 +219,6 @@ void SharedData::assignSlots (const SlotDecode& decode)
 
     for (size_t i = 0; i < slots.size(); ++i)
         this->*slots[i].image = decode.getImage (i);
-
-    // Images replaced by a later pass may have been allocated in a decoding thread's arena,
-    // where the allocator would keep their memory resident for later use.
-    malloc_trim (0);
 }
 
 juce::Image SharedData::tintImage (const juce::Image& source, float brightness, float contrast)
