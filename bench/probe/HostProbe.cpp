@@ -1,8 +1,8 @@
 // A small plug-in host in a fresh process, for the times a user waits for:
 //
 //   ostravel_host_probe first-frame <plugin> <window scale>
-//     opens the plug-in's editor in the host's window (shown before, as a host's own window
-//     is), as the first editor of the process, and prints the milliseconds from createEditor
+//     shows the host's window, loads the plug-in and at once opens its editor in that window,
+//     as the first editor of the process, and prints the milliseconds from createEditor
 //     to the settled first frame; then closes the editor and does the same again. Then the
 //     processor milliseconds the probe used for each (all threads, the quiet second after the
 //     frame included): "first reopen firstProcessor reopenProcessor". The settled frame is
@@ -231,6 +231,10 @@ int firstFrame (const juce::String& plugin)
         return 1;
     }
 
+    // The host's own window is up before the plug-in is inserted, and its editor is opened
+    // at once, as when a user inserts an effect.
+    HostWindow window;
+    screen.waitUntilQuiet();
     auto instance = loadPlugin (plugin);
 
     if (instance == nullptr)
@@ -239,8 +243,6 @@ int firstFrame (const juce::String& plugin)
         return 1;
     }
 
-    HostWindow window;
-    screen.waitUntilQuiet();
     juce::StringArray figures, processorFigures;
 
     for (int opening = 0; opening < 2; ++opening)
@@ -282,7 +284,7 @@ int main (int argc, char** argv)
     dataFolder.writeSettings ("Ombrique.oqs", "OMBRIQUE_GLOBAL_SETTINGS", "OQ-pnEndpoint=\"http://127.0.0.1:1/\"");
 
     if (arguments[0] == "first-frame")
-        dataFolder.writeSettings ("Ostravel.oqs", "OSTRAVEL_GLOBAL_SETTINGS", "WindowSize=\"" + arguments[2] + "\"");
+        dataFolder.writeSettings ("Ostravel.oqs", "Ostravel_GLOBAL_SETTINGS", "WindowSize=\"" + arguments[2] + "\"");
 
     // Without an application object JUCE installs no X error handler, and a window on a bare
     // X server ends the process; a null application makes it install one.

@@ -93,9 +93,9 @@ private:
             {
                 wake.wait (lock);
             }
-            else if (Clock::now() < next->due)
+            else if (const auto due = next->due; Clock::now() < due)
             {
-                wake.wait_until (lock, next->due);
+                wake.wait_until (lock, due); // a copy: the entries may move while we wait
             }
             else if (! libraryLoaded)
             {
