@@ -47,8 +47,15 @@ public:
 
         entries.push_back ({ &download, Clock::now() + std::chrono::milliseconds (delay.inMilliseconds()) });
 
-        if (! worker.joinable())
+        if (! workerRunning)
+        {
+            // One that has ended is past its last use of the lock.
+            if (worker.joinable())
+                worker.join();
+
             worker = std::thread ([this] { run(); });
+            workerRunning = true;
+        }
 
         wake.notify_one();
     }
@@ -79,21 +86,18 @@ private:
         return std::find_if (entries.begin(), entries.end(), [&] (const Entry& e) { return e.download == &download; });
     }
 
+    /** Runs until nothing is left to start, so that no idle thread stays in the host; the
+        state libcurl's libraries keep for the thread that loaded them goes with it. */
     void run()
     {
         std::unique_lock lock (mutex);
-        bool libraryLoaded = false;
 
-        while (! stopping)
+        while (! stopping && ! entries.empty())
         {
             const auto next = std::min_element (entries.begin(), entries.end(),
                                                 [] (const Entry& a, const Entry& b) { return a.due < b.due; });
 
-            if (next == entries.end())
-            {
-                wake.wait (lock);
-            }
-            else if (const auto due = next->due; Clock::now() < due)
+            if (const auto due = next->due; Clock::now() < due)
             {
                 wake.wait_until (lock, due); // a copy: the entries may move while we wait
             }
@@ -113,12 +117,16 @@ private:
                 download.startThread();
             }
         }
+
+        workerRunning = false;
     }
 
     std::mutex mutex;
     std::condition_variable wake;
     std::vector<Entry> entries;
     bool stopping = false;
+    bool libraryLoaded = false;
+    bool workerRunning = false;
     std::thread worker;
 };
 } // namespace

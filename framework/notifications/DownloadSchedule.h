@@ -5,7 +5,7 @@
 namespace torsel
 {
 /** Starts the notification services' download threads a moment after their checks, from one
-    thread per process (started with the first entry, ended when the module unloads).
+    thread per process that runs while anything is scheduled.
 
     A processor that is created and deleted at once, as a host's scan does, then starts no
     thread and waits for none: adding and removing an entry only takes a lock. libcurl is
