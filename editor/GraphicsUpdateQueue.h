@@ -30,9 +30,6 @@ public:
     void request (const std::shared_ptr<SharedData>& images, float brightness, float contrast,
                   juce::Component& requester, std::function<void()> onTinted);
 
-    /** True while a request waits for its pass. */
-    bool isBusy() const noexcept { return ! waiters.empty(); }
-
 private:
     struct Waiter
     {

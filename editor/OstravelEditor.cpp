@@ -47,13 +47,13 @@ void OstravelEditor::resized()
 
     // A running countdown is left alone: the write comes 1.5 s after the first change.
     if (! isTimerRunning())
-        startTimer (settingsWriteDelayMs);
+        startCountdown (TimerJob::writeSettings);
 }
 
 void OstravelEditor::mouseDown (const juce::MouseEvent& event)
 {
     if (event.eventComponent == resizableCorner.get() && event.getNumberOfClicks() > 1)
-        startTimer (cornerResetDelayMs);
+        startCountdown (TimerJob::resetSize);
 }
 
 void OstravelEditor::paint (juce::Graphics& g)
@@ -61,9 +61,15 @@ void OstravelEditor::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (backgroundColour));
 }
 
+void OstravelEditor::startCountdown (TimerJob job)
+{
+    timerJob = job;
+    startTimer (job == TimerJob::resetSize ? cornerResetDelayMs : settingsWriteDelayMs);
+}
+
 void OstravelEditor::timerCallback()
 {
-    if (getTimerInterval() == cornerResetDelayMs)
+    if (timerJob == TimerJob::resetSize)
     {
         processor.windowScale = 1.0;
         setSize (baseWidth, baseHeight);

@@ -37,8 +37,15 @@ public:
     static constexpr juce::uint32 backgroundColour = 0xff2c2c2d;
 
 private:
+    /** What the running countdown ends in: the settings write, or the size reset (which then
+        writes the settings too). */
+    enum class TimerJob { writeSettings, resetSize };
+
+    void startCountdown (TimerJob job);
+
     std::unique_ptr<OstravelPluginWindow> window;
     OstravelProcessor& processor;
+    TimerJob timerJob = TimerJob::writeSettings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstravelEditor)
 };

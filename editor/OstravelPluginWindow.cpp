@@ -62,7 +62,8 @@ OstravelPluginWindow::OstravelPluginWindow (OstravelProcessor& processorToUse, O
       stereoModule (processorToUse, *this),
       settings (ProductInfo::productName, ProductInfo::makerName),
       processor (processorToUse),
-      editor (editorToUse)
+      editor (editorToUse),
+      followedLockRestores (processorToUse.getLockRestoreCount())
 {
     indicator.setBufferedToImage (true);
     indicator.setInterceptsMouseClicks (false, false);
@@ -157,7 +158,7 @@ void OstravelPluginWindow::initTopBar()
 
     presetBox.setBounds (nextButton.getRight(), 10, 202, 25);
     presetBox.addChangeListener (this);
-    presetBox.setPreset (processor.currentPresetName, false, false);
+    presetBox.setPreset (processor.getCurrentPresetName(), false, false);
     presetBox.setTitle ("Preset Box");
     presetBox.setChildLookAndFeel (processor.lookAndFeel.get());
     addAndMakeVisible (presetBox);

@@ -111,7 +111,8 @@ public:
     void openMakerPage (MakerPage page);
 
     /** Where the save dialog starts: the current preset when it is an existing file outside
-        the protected presets, else the user subfolder of the presets folder with its name. */
+        the protected presets, else the user subfolder of the presets folder with its name
+        (the folder itself, without a name, when no listed preset is current). */
     juce::File getInitialPresetFile() const;
 
     /** Finishes a save once the dialog has answered: an empty file means it was cancelled. A
@@ -203,6 +204,7 @@ private:
                             const juce::Array<torsel::TorselButton*>& buttonList);
     void shuffleModuleOrder();
     bool isPresetInPresetsFolder (const juce::File& file) const;
+    juce::File userPresetsFolder() const;
 
     // The module and master area.
     void initMasterColumn();
@@ -215,6 +217,7 @@ private:
     void showModuleShades();
     void showCorrelation();
     void restoreParameterLocks();
+    void followRestoredLockLists();
     void setEveryLock (bool shouldBeLocked);
 
     /** Visits the lockable controls in lock-list order: the window's knobs, its buttons, then
@@ -231,6 +234,13 @@ private:
     void applyAcceleration();
 
     juce::SharedResourcePointer<GraphicsUpdateQueue> graphicsUpdates;
+
+    // The panels' controls take the saved locks when they are built; the window's own controls
+    // at the first lock restore. All of them keep their flags through rebuilds.
+    bool ownControlsHoldSavedLocks = false;
+
+    // The processor's count of restored lock lists that the controls follow.
+    int followedLockRestores = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstravelPluginWindow)
 };

@@ -2,6 +2,7 @@
 
 #include "engine/OstravelProcessor.h"
 #include "framework/io/ExternalOpen.h"
+#include "framework/io/UserFolders.h"
 
 #include <cmath>
 #include <utility>
@@ -69,11 +70,20 @@ juce::File OstravelPluginWindow::getInitialPresetFile() const
     if (current.existsAsFile() && ! path.toLowerCase().contains (protectedPresetMarker))
         return current;
 
-    return juce::File (settings.getPresetsFolder().getFullPathName() + userPresetsSubfolder + current.getFileName());
+    return userPresetsFolder().getChildFile (current.getFileName());
+}
+
+juce::File OstravelPluginWindow::userPresetsFolder() const
+{
+    return juce::File (settings.getPresetsFolder().getFullPathName() + userPresetsSubfolder);
 }
 
 void OstravelPluginWindow::savePresetWithDialog()
 {
+    // The dialogs start in the initial file's folder only when it exists; otherwise they open
+    // in another one and offer the folder's name as the file name.
+    userPresetsFolder().createDirectory();
+
     fileChooser = std::make_unique<juce::FileChooser> (saveDialogTitle, getInitialPresetFile(), presetFilePattern, true, false, nullptr);
 
     fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
@@ -97,7 +107,7 @@ void OstravelPluginWindow::savePresetTo (const juce::File& chosenFile)
     }
 
     presetBox.setPreset (chosenFile.getFullPathName(), false, true);
-    processor.currentPresetName = chosenFile.getFullPathName();
+    processor.setCurrentPresetName (chosenFile.getFullPathName());
 }
 
 //==============================================================================
@@ -123,7 +133,7 @@ void OstravelPluginWindow::deletePresetAfterConfirmation (int result, const juce
         const juce::File preset (presetPath);
 
         if (isPresetInPresetsFolder (preset))
-            preset.moveToTrash();
+            torsel::moveToTrash (preset);
     }
 
     presetBox.rebuildMenu (true);
@@ -160,8 +170,7 @@ void OstravelPluginWindow::randomizeControls (const juce::Array<torsel::TorselKn
 
         // Whole hundredths of a single-precision draw: 0.00 to 0.99, never 1.
         const auto hundredths = std::floor (100.0f * random.nextFloat());
-        knob->setValue ((double) (hundredths / 100.0f), juce::sendNotification);
-        knob->valueLabel.setText (knob->getTextFromValue (knob->getValue()), juce::dontSendNotification);
+        knob->setValueAsGesture ((double) (hundredths / 100.0f));
     }
 
     for (auto* button : buttonList)

@@ -64,27 +64,29 @@ void OstravelPluginWindow::initModulesAndMaster()
 void OstravelPluginWindow::initMasterColumn()
 {
     const auto& filmstrip = processor.sharedData->knobBlack;
-    const auto style = juce::Slider::RotaryHorizontalVerticalDrag;
+    const auto sliderStyle = juce::Slider::RotaryHorizontalVerticalDrag;
+    auto knobStyle = ControlStyle::knobStyle (*this);
+
+    // The bubble and the value entry open above the knob: below it sit the other controls.
+    const auto knobHeight = filmstrip.getHeight() / framesPerKnob / knobStyle.imageScale;
+    knobStyle.popupOffsetY = -32.0f - (float) knobHeight;
 
     knobs.addIfNotAlreadyThere (&gainKnob);
     addAndMakeVisible (gainKnob);
-    gainKnob.init (processor.parameters[ParameterIndex::masterGain], filmstrip, framesPerKnob, 779, 69, style);
+    gainKnob.init (processor.parameters[ParameterIndex::masterGain], filmstrip, framesPerKnob, 779, 69,
+                   sliderStyle, knobStyle);
 
     knobs.addIfNotAlreadyThere (&mixKnob);
     addAndMakeVisible (mixKnob);
     mixKnob.init (processor.parameters[ParameterIndex::masterMix], filmstrip, framesPerKnob,
-                  gainKnob.getX(), gainKnob.getY() + 105, style);
+                  gainKnob.getX(), gainKnob.getY() + 105, sliderStyle, knobStyle);
 
     addAndMakeVisible (correlationBar);
     correlationBar.setBounds (mixKnob.getX() - 19, mixKnob.getY() + 100, 100, 30);
     correlationBar.setVisible (processor.stereoCorrelationEnabled);
 
     for (auto* knob : knobs)
-    {
-        ControlStyle::decorateKnob (*knob, *this, *this, *this);
-        // The bubble and the value entry open above the knob: below it sit the other controls.
-        knob->popupOffsetY = -32.0f - (float) knob->getHeight();
-    }
+        ControlStyle::connectKnob (*knob, *this, *this);
 
     for (auto* button : buttons)
     {

@@ -1,10 +1,12 @@
 #include "OstravelPluginWindow.h"
 
 #include "engine/OstravelProcessor.h"
+#include "framework/processor/ParameterGesture.h"
 #include "framework/ui/TorselKnobDisplays.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -52,6 +54,7 @@ void OstravelPluginWindow::timerCallback (int timerID)
         return;
 
     followParametersAndOrder();
+    followRestoredLockLists();
     showModuleShades();
 
     for (auto* panel : getModules())
@@ -139,11 +142,7 @@ void OstravelPluginWindow::sliderDragEnded (juce::Slider* slider)
 void OstravelPluginWindow::buttonClicked (juce::Button* button)
 {
     if (auto* parameter = parameterOfListed (buttons, button))
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (button->getToggleState() ? 1.0f : 0.0f);
-        parameter->endChangeGesture();
-    }
+        torsel::setAsGesture (*parameter, button->getToggleState() ? 1.0f : 0.0f);
 }
 
 void OstravelPluginWindow::mouseDown (const juce::MouseEvent&)
@@ -174,7 +173,7 @@ void OstravelPluginWindow::actionListenerCallback (const juce::String& message)
         return;
 
     // The list is rebuilt from the controls: the saved locks must be on them first.
-    if (isTimerRunning (lockRestoreTimer))
+    if (! ownControlsHoldSavedLocks)
         restoreParameterLocks();
 
     if (lockAll || unlockAll)
@@ -187,23 +186,34 @@ void OstravelPluginWindow::restoreParameterLocks()
 {
     stopTimer (lockRestoreTimer);
 
-    const auto names = processor.getParameterLockNames();
-    const auto isNamed = [&names] (const juce::AudioProcessorParameter* parameter)
-    {
-        return parameter != nullptr && names.contains (lockNameOf (*parameter));
-    };
+    // Restoring them again would take back a lock the user has changed since.
+    if (std::exchange (ownControlsHoldSavedLocks, true))
+        return;
 
-    forEachLockableControl (
-        [&isNamed] (torsel::TorselKnob& knob)
-        {
-            if (isNamed (knob.parameter))
-                knob.lock();
-        },
-        [&isNamed] (torsel::TorselButton& button)
-        {
-            if (isNamed (button.parameter))
-                button.lock();
-        });
+    const auto names = processor.getParameterLockNames();
+
+    for (auto* knob : knobs)
+        knob->takeLockLists (names, {}, false);
+
+    for (auto* button : buttons)
+        button->takeLockLists (names, {}, false);
+}
+
+void OstravelPluginWindow::followRestoredLockLists()
+{
+    // The count first: lists restored meanwhile are followed again on the next tick.
+    const auto restores = processor.getLockRestoreCount();
+
+    if (restores == followedLockRestores)
+        return;
+
+    followedLockRestores = restores;
+    ownControlsHoldSavedLocks = true;
+    const auto parameterLocks = processor.getParameterLockNames();
+    const auto randomLocks = processor.getRandomLockNames();
+
+    forEachLockableControl ([&] (torsel::TorselKnob& knob) { knob.takeLockLists (parameterLocks, randomLocks, true); },
+                            [&] (torsel::TorselButton& button) { button.takeLockLists (parameterLocks, randomLocks, true); });
 }
 
 void OstravelPluginWindow::setEveryLock (bool shouldBeLocked)

@@ -26,8 +26,6 @@ public:
     /** The parameter's name with its spaces removed: its attribute in the state and presets. */
     juce::String getAttributeName() const;
 
-    int getIndex() const noexcept { return index; }
-
     /** The value as the DSP takes it: limited to 0..1, the default for a value that is not a number. */
     float getValueForDsp() const noexcept;
 

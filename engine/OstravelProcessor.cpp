@@ -1,7 +1,7 @@
 #include "OstravelProcessor.h"
 
+#include "ParameterCurves.h"
 #include "ParameterMapping.h"
-#include "ParameterText.h"
 #include "framework/processor/StereoBufferHelpers.h"
 
 #include <cmath>
@@ -67,7 +67,7 @@ void OstravelProcessor::takeParameterValue (int index, float value) noexcept
     switch (index)
     {
         case ParameterIndex::masterMix:    masterMix.setTarget (value); break;
-        case ParameterIndex::masterGain:   masterGain.setTarget (ParameterText::masterGainForValue (value)); break;
+        case ParameterIndex::masterGain:   masterGain.setTarget (ParameterCurves::masterGain.gainAt (value)); break;
         case ParameterIndex::masterBypass: setBypassed (! (value < 0.5f)); break;
         default:
             parameterChanges.mark (index, parameterTable[(size_t) index].kind == ValueTextKind::moduleSwitch && value < 0.5f);

@@ -78,13 +78,13 @@ public:
 
     std::array<FloatParameter*, ParameterIndex::count> parameters {};
     std::unique_ptr<DspEngine> engine;
-    // Option flags: the editor toggles them while the audio thread reads them.
+    // Option flags: the editor toggles them while the audio thread or a host's state load reads them.
     std::atomic<bool> softClipEnabled { false };
     std::atomic<bool> stereoCorrelationEnabled { false };
+    std::atomic<bool> allowModulesToMove { true };
     LinearSmoother masterGain;
     LinearSmoother masterMix;
     juce::AudioBuffer<float> dryBuffer;
-    bool allowModulesToMove = true;
     int moduleOrder[6] = { 0, 1, 2, 3, 4, 5 }; // the message thread's copy; setModuleOrder writes it
     double correlationAverageLL = 0.0;
     double correlationAverageRR = 0.0;

@@ -33,7 +33,7 @@ juce::Result OstravelProcessor::savePreset (const juce::File& file)
 
 void OstravelProcessor::loadPreset (const juce::String& path)
 {
-    currentPresetName = path;
+    setCurrentPresetName (path);
     const auto xml = readPreset (path);
 
     if (xml != nullptr)

@@ -2,6 +2,7 @@
 
 #include "ProductInfo.h"
 #include "framework/io/UntrustedXml.h"
+#include "framework/processor/ParameterGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,10 +102,7 @@ void OstravelProcessor::setStateFromXml (const juce::XmlElement* xml, bool respe
             if (respectLocks && lockedNames.contains (parameter->getName (100)))
                 continue;
 
-            const auto value = storedParameterValue (*xml, *parameter);
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (value);
-            parameter->endChangeGesture();
+            torsel::setAsGesture (*parameter, storedParameterValue (*xml, *parameter));
         }
     }
 
@@ -114,7 +112,7 @@ void OstravelProcessor::setStateFromXml (const juce::XmlElement* xml, bool respe
 void OstravelProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto xml = createStateXml();
-    xml->setAttribute ("Preset", currentPresetName);
+    xml->setAttribute ("Preset", getCurrentPresetName());
     xml->setAttribute ("ParameterLock", getParameterLockText());
     xml->setAttribute ("RandomLock", getRandomLockText());
     copyXmlToBinary (*xml, destData);
@@ -127,8 +125,8 @@ void OstravelProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr)
         return;
 
-    currentPresetName = boundedPresetName (xml->getStringAttribute ("Preset"));
-    setParameterLockText (knownParameterNames (xml->getStringAttribute ("ParameterLock")));
-    setRandomLockText (knownParameterNames (xml->getStringAttribute ("RandomLock")));
+    setCurrentPresetName (boundedPresetName (xml->getStringAttribute ("Preset")));
+    restoreLockTexts (knownParameterNames (xml->getStringAttribute ("ParameterLock")),
+                      knownParameterNames (xml->getStringAttribute ("RandomLock")));
     setStateFromXml (xml.get(), false);
 }

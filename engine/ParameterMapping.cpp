@@ -1,5 +1,6 @@
 #include "ParameterMapping.h"
 
+#include "ParameterCurves.h"
 #include "ParameterTable.h"
 #include "dsp/DspEngine.h"
 
@@ -8,8 +9,7 @@
 
 namespace
 {
-// 0 to +12 dB along a square law.
-double decibelsForValue (float v) noexcept { return 12.0f * v * v; }
+double decibelsForValue (float v) noexcept { return ParameterCurves::decibels.at (v); }
 
 double gainForDecibels (double decibels) noexcept
 {
@@ -25,28 +25,21 @@ double filterTangent (float frequency, double sampleRate, double piOverSampleRat
 
 double vibeDepthFactor (float v) noexcept
 {
-    const auto cents = 50.0f * v;
+    const auto cents = ParameterCurves::vibeDepthCents.at (v);
     return std::pow (2.0, (double) cents / 1200.0) - 1.0;
 }
 
-double vibeRateHz (float v) noexcept
+// The curve's value, never below its lowest.
+double fromLowest (const ParameterCurves::Linear& curve, float v) noexcept
 {
-    const auto rate = 0.05f + 9.95f * v;
-    return rate <= 0.05f ? 0.05f : rate;
-}
-
-double slapbackDelayMs (float v) noexcept
-{
-    const auto ms = 30.0f + 270.0f * v;
-    return ms <= 30.0f ? 30.0f : ms;
+    const auto x = curve.at (v);
+    return x <= curve.lowest ? curve.lowest : x;
 }
 
 int slapbackMode (float v) noexcept
 {
-    if (v < 0.33f)
-        return SlapbackDsp::wide;
-
-    return v < 0.66f ? SlapbackDsp::stereo : SlapbackDsp::mono;
+    constexpr int modes[] { SlapbackDsp::wide, SlapbackDsp::stereo, SlapbackDsp::mono };
+    return modes[ParameterCurves::slapbackSpread.choiceAt (v)];
 }
 
 bool isOn (float v) noexcept { return ! (v < 0.5f); }
@@ -90,7 +83,7 @@ void applyVibe (DspEngine& engine, int index, float v)
     switch (index)
     {
         case ParameterIndex::vibeDepth: vibe.setDepthFactor (vibeDepthFactor (v)); break;
-        case ParameterIndex::vibeRate:  vibe.setRate (vibeRateHz (v)); break;
+        case ParameterIndex::vibeRate:  vibe.setRate (fromLowest (ParameterCurves::vibeRateHz, v)); break;
         case ParameterIndex::vibeSpread: vibe.oscillator.setRightPhase (180.0 * (double) v); break;
 
         default:
@@ -110,7 +103,7 @@ void applySlapback (DspEngine& engine, int index, float v)
             break;
 
         case ParameterIndex::slapbackDelay:
-            slapback.setDelay (slapbackDelayMs (v));
+            slapback.setDelay (fromLowest (ParameterCurves::slapbackDelayMs, v));
             break;
 
         case ParameterIndex::slapbackSpread:
@@ -138,8 +131,7 @@ void applyAmbience (DspEngine& engine, int index, float v)
             break;
 
         case ParameterIndex::ambienceDamping:
-            // 500 Hz to 20 kHz
-            ambience.setDamping (filterTangent (std::exp (3.688879f * v + 6.214608f), ambience.sampleRate,
+            ambience.setDamping (filterTangent (ParameterCurves::dampingHz.at (v), ambience.sampleRate,
                                                 ambience.piOverSampleRate));
             break;
 
@@ -177,8 +169,7 @@ void applyStereo (DspEngine& engine, int index, float v)
             break;
 
         case ParameterIndex::stereoMonoBass:
-            // 20 Hz to 500 Hz
-            stereo.setMonoBass (filterTangent (std::exp (3.218876f * v + 2.9957323f), stereo.sampleRate,
+            stereo.setMonoBass (filterTangent (ParameterCurves::monoBassHz.at (v), stereo.sampleRate,
                                                stereo.piOverSampleRate));
             break;
 

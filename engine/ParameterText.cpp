@@ -1,6 +1,11 @@
 #include "ParameterText.h"
 
+#include "ParameterCurves.h"
+#include "framework/io/BoundedNumber.h"
+
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace ParameterText
 {
@@ -21,35 +26,30 @@ juce::String truncated (double x)
     return juce::String ((int) x);
 }
 
-float dampingFrequency (float v) { return std::exp (3.688879f * v + 6.214608f); }
-float monoBassFrequency (float v) { return std::exp (3.218876f * v + 2.9957323f); }
-
 juce::String spreadText (float v)
 {
     if (std::isnan (v))
         return "NA";
 
-    if (v < 0.33f)
-        return "Wide";
-
-    return v < 0.66f ? "Stereo" : "Mono";
+    const char* const choices[] { "Wide", "Stereo", "Mono" };
+    return choices[ParameterCurves::slapbackSpread.choiceAt (v)];
 }
 
 juce::String rateText (float v)
 {
-    const auto r = 9.95f * v + 0.05f;
+    const auto r = ParameterCurves::vibeRateHz.at (v);
     return withDecimals (r, r < 0.1f ? 2 : 1) + "Hz";
 }
 
 juce::String dampingText (float v)
 {
-    const auto f = dampingFrequency (v);
+    const auto f = ParameterCurves::dampingHz.at (v);
     return f < 1000.0f ? truncated (f) + "Hz" : withDecimals (f / 1000.0f, 1) + "kHz";
 }
 
 juce::String gainText (float v)
 {
-    const auto g = masterGainForValue (v);
+    const auto g = ParameterCurves::masterGain.gainAt (v);
     auto d = 20.0f * std::log10 (g);
 
     if (! (g > 0.0f) || ! (d > -100.0f))
@@ -68,23 +68,9 @@ juce::String gainText (float v)
     return t + "dB";
 }
 
-float naturalLogOfPositive (float x, float fallback)
-{
-    return x > 0.0f ? std::log (x) : fallback;
-}
-
 float parseGain (float x)
 {
-    if (! (x > -100.0f))
-        return 0.0f;
-
-    const auto gain = std::pow (10.0f, 0.05f * x);
-
-    if (gain < 1.0f)
-        return std::sqrt (gain) * 0.71f;
-
-    // At 0 dB and above, invert the linear upper segment of the gain mapping.
-    return 0.71f + (gain - 1.0f) / 3.4482756f;
+    return x > -100.0f ? ParameterCurves::masterGain.valueFor (std::pow (10.0f, 0.05f * x)) : 0.0f;
 }
 
 float parseSpread (const juce::String& text)
@@ -95,13 +81,19 @@ float parseSpread (const juce::String& text)
     return text.equalsIgnoreCase ("Mono") ? 1.0f : 0.0f;
 }
 
+// A text whose number JUCE cannot read safely holds no number.
+float numberAtStart (const juce::String& text)
+{
+    return (float) torsel::readBoundedNumber (text).value_or (0.0);
+}
+
 const juce::String plusMinus (juce::CharPointer_UTF8 ("\xc2\xb1"));
 
 // The cents texts start with "\xc2\xb1", which the number reader would stop at.
 float centsNumber (const juce::String& text)
 {
     const auto trimmed = text.trimStart();
-    return (trimmed.startsWith (plusMinus) ? trimmed.substring (plusMinus.length()) : trimmed).getFloatValue();
+    return numberAtStart (trimmed.startsWith (plusMinus) ? trimmed.substring (plusMinus.length()) : trimmed);
 }
 
 // A switch reads back its own two texts; any other text is 0.
@@ -117,42 +109,56 @@ float parseSwitch (const juce::String& text, float valueOfOn, float valueOfOff)
 
 float parseUnlimited (ValueTextKind kind, const juce::String& text)
 {
-    const auto x = text.getFloatValue();
+    const auto x = numberAtStart (text);
 
     switch (kind)
     {
-        case ValueTextKind::decibels:     return x < 0.0f ? 0.0f : std::pow (x / 12.0f, 0.5f);
-        case ValueTextKind::cents:        return centsNumber (text) / 50.0f;
-        case ValueTextKind::rate:         return (x - 0.05f) * 0.10050251f;
-        case ValueTextKind::percent:      return x / 100.0f;
-        case ValueTextKind::milliseconds: return (x - 30.0f) * 0.0037037036f;
+        case ValueTextKind::decibels:     return ParameterCurves::decibels.valueFor (x);
+        case ValueTextKind::cents:        return ParameterCurves::vibeDepthCents.valueFor (centsNumber (text));
+        case ValueTextKind::rate:         return ParameterCurves::vibeRateHz.valueFor (x);
+        case ValueTextKind::percent:      return ParameterCurves::percent.valueFor (x);
+        case ValueTextKind::milliseconds: return ParameterCurves::slapbackDelayMs.valueFor (x);
         case ValueTextKind::spread:       return parseSpread (text);
         case ValueTextKind::gain:         return parseGain (x);
-        case ValueTextKind::damping:
-        {
-            const auto f = text.contains ("kHz") ? x * 1000.0f : x;
-            return (naturalLogOfPositive (f, 6.214608f) - 6.214608f) / 3.688879f;
-        }
-        case ValueTextKind::monoBass:
-            return (naturalLogOfPositive (x, 2.9957323f) - 2.9957323f) / 3.218876f;
+        case ValueTextKind::damping:      return ParameterCurves::dampingHz.valueFor (text.contains ("kHz") ? x * 1000.0f : x);
+        case ValueTextKind::monoBass:     return ParameterCurves::monoBassHz.valueFor (x);
         case ValueTextKind::moduleSwitch: return parseSwitch (text, 1.0f, 0.0f);
         case ValueTextKind::masterSwitch: return parseSwitch (text, 0.0f, 1.0f); // "on": the effect runs
     }
 
     return 0.0f;
 }
-} // namespace
 
-float masterGainForValue (float v) noexcept
+float parseLimited (ValueTextKind kind, const juce::String& text)
 {
-    if ((double) v <= 0.71)
+    const auto value = parseUnlimited (kind, text);
+    return std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
+}
+
+/** The value within a few float steps of v, nearest first, for which the condition holds.
+
+    A typed number goes through a float formula whose result can land a hair on the wrong side
+    of a text's boundary: "1%" gives 0.0099999998, which reads "0%". A move this small changes
+    nothing a user can hear, and lets the text read as typed. */
+template <typename Condition>
+std::optional<float> nearestValueWhere (float v, Condition&& holds)
+{
+    // Steps of the float spacing just below 1; the formulas' rounding is a few of them.
+    constexpr auto step = std::numeric_limits<float>::epsilon() / 2;
+    constexpr int maxSteps = 16;
+
+    for (int i = 0; i <= 2 * maxSteps; ++i)
     {
-        const auto scaled = v * 1.4084507f;
-        return scaled * scaled;
+        const auto offset = (float) (i % 2 == 0 ? -(i / 2) : (i + 1) / 2) * step; // 0, +1, -1, +2, ...
+        const auto candidate = v + offset;
+
+        if (candidate >= 0.0f && candidate <= 1.0f && holds (candidate))
+            return candidate;
     }
 
-    return (v - 0.71f) * 3.4482756f + 1.0f;
+    return {};
 }
+} // namespace
 
 juce::String format (ValueTextKind kind, float value)
 {
@@ -161,15 +167,15 @@ juce::String format (ValueTextKind kind, float value)
 
     switch (kind)
     {
-        case ValueTextKind::decibels:     return withDecimals (12.0f * v * v, 1) + "dB";
+        case ValueTextKind::decibels:     return withDecimals (ParameterCurves::decibels.at (v), 1) + "dB";
         case ValueTextKind::moduleSwitch: return v < 0.5f ? "off" : "on";
-        case ValueTextKind::cents:        return plusMinus + truncated (50.0 * v) + "cents";
+        case ValueTextKind::cents:        return plusMinus + truncated (ParameterCurves::vibeDepthCents.at ((double) v)) + "cents";
         case ValueTextKind::rate:         return rateText (v);
-        case ValueTextKind::percent:      return truncated (100.0 * v) + "%";
-        case ValueTextKind::milliseconds: return truncated (270.0 * v + 30.0) + "ms";
+        case ValueTextKind::percent:      return truncated (ParameterCurves::percent.at ((double) v)) + "%";
+        case ValueTextKind::milliseconds: return truncated (ParameterCurves::slapbackDelayMs.at ((double) v)) + "ms";
         case ValueTextKind::spread:       return spreadText (v);
         case ValueTextKind::damping:      return dampingText (v);
-        case ValueTextKind::monoBass:     return truncated (monoBassFrequency (v)) + "Hz";
+        case ValueTextKind::monoBass:     return truncated (ParameterCurves::monoBassHz.at (v)) + "Hz";
         case ValueTextKind::gain:         return gainText (v);
         case ValueTextKind::masterSwitch: return v < 0.5f ? "on" : "off";
     }
@@ -177,9 +183,28 @@ juce::String format (ValueTextKind kind, float value)
     return "NA";
 }
 
+juce::String rangeLabel (ValueTextKind kind, float v)
+{
+    const auto text = format (kind, v);
+    const auto number = text.initialSectionContainingOnly (plusMinus + "-0123456789.");
+    // The word "cents" does not fit under a knob.
+    const auto unit = kind == ValueTextKind::cents ? juce::String() : text.substring (number.length());
+    return (number.endsWith (".0") ? number.dropLastCharacters (2) : number) + unit;
+}
+
 float parse (ValueTextKind kind, const juce::String& text)
 {
-    const auto value = parseUnlimited (kind, text);
-    return std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
+    const auto value = parseLimited (kind, text);
+    const auto typed = text.trim();
+
+    // The text itself first: "0.1Hz" and "0.10Hz" hold the same number but are two texts.
+    if (const auto shown = nearestValueWhere (value, [&] (float v) { return format (kind, v) == typed; }))
+        return *shown;
+
+    // A number typed without its unit ("29") reads as the text that stands for it ("29%").
+    if (const auto same = nearestValueWhere (value, [&] (float v) { return parseLimited (kind, format (kind, v)) == value; }))
+        return *same;
+
+    return value;
 }
 } // namespace ParameterText

@@ -10,9 +10,11 @@ namespace ParameterText
 /** The text of value v, its unit attached without a space ("0.9dB", "100ms"). */
 juce::String format (ValueTextKind kind, float v);
 
-/** The normalised value, limited to 0..1, for a typed text. */
-float parse (ValueTextKind kind, const juce::String& text);
+/** The short text a panel prints under a knob for one end of its range: the value text without
+    a zero decimal ("12dB", "20kHz") and, for cents, without the unit ("±50"). */
+juce::String rangeLabel (ValueTextKind kind, float v);
 
-/** The master gain factor a "Master Gain" value maps to: 1 at 0.71, 2 at 1. */
-float masterGainForValue (float v) noexcept;
+/** The normalised value, limited to 0..1, for a typed text. A text that format gives reads
+    back to a value with that same text. */
+float parse (ValueTextKind kind, const juce::String& text);
 } // namespace ParameterText

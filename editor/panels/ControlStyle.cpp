@@ -24,22 +24,33 @@ void styleLabel (juce::Label& label, juce::Component& parent, LabelKind kind)
     label.setInterceptsMouseClicks (false, false);
 }
 
-void decorateKnob (torsel::TorselKnob& knob, juce::Component& owner,
-                   juce::Slider::Listener& sliderListener, juce::ActionListener& actionListener)
+torsel::TorselKnob::Style knobStyle (juce::Component& owner)
 {
-    knob.popupMode = 2;
-    knob.valueLabel.setVisible (false);
-    knob.popupParent = &owner;
-    knob.showPopupInParent = true;
-    knob.popupDistance = 10;
-    knob.popupArrowLength = -1;
+    torsel::TorselKnob::Style style;
+    style.popupMode = torsel::TorselKnob::PopupMode::fadingBubble;
+    style.popupParent = &owner;
+    style.showPopupInParent = true;
+    style.popupDistance = 10;
+    style.popupArrowLength = -1;
+    style.popupPlacement = torsel::TorselKnob::PopupPlacement::below;
+    style.popupOpacity = 0.95f;
+    style.imageScale = 2;
+    style.popupOffsetX = 1.0f;
+    return style;
+}
+
+torsel::TorselKnob::Style panelKnobStyle (juce::Component& panel)
+{
+    auto style = knobStyle (panel);
+    style.valueBoxWidth = 66;
+    style.popupOffsetY = 2.0f;
+    return style;
+}
+
+void connectKnob (torsel::TorselKnob& knob, juce::Slider::Listener& sliderListener, juce::ActionListener& actionListener)
+{
     knob.addListener (&sliderListener);
     knob.addActionListener (&actionListener);
-    knob.popupPlacement = juce::BubbleComponent::below;
-    knob.popupOpacity = 0.95f;
-    knob.imageScale = 2;
-    knob.setKnobBounds (knob.getX(), knob.getY(), (int) knob.imageX, (int) knob.labelX, (int) knob.labelGap);
     knob.placeLockIcon();
-    knob.popupOffsetX = 1.0f;
 }
 } // namespace ControlStyle

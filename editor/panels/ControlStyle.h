@@ -37,8 +37,15 @@ void styleLabelLists (juce::Component& parent, juce::OwnedArray<LabelType>& titl
             styleLabel (*label, parent, kind);
 }
 
-/** Switches a freshly initialised knob to the fading value bubble below it, draws its
-    filmstrip at half size and puts its lock badge over its corner in the owner. */
-void decorateKnob (torsel::TorselKnob& knob, juce::Component& owner,
-                   juce::Slider::Listener& sliderListener, juce::ActionListener& actionListener);
+/** The editor's knobs: the fading value bubble below the knob, shown in the owner, and the
+    filmstrip drawn at half size. */
+torsel::TorselKnob::Style knobStyle (juce::Component& owner);
+
+/** A module panel's knobs: the value-entry box a little wider than the knob, and both popups
+    a little lower. */
+torsel::TorselKnob::Style panelKnobStyle (juce::Component& panel);
+
+/** Hands an initialised knob's gestures and lock messages to its owner and puts its lock
+    badge over its corner. */
+void connectKnob (torsel::TorselKnob& knob, juce::Slider::Listener& sliderListener, juce::ActionListener& actionListener);
 } // namespace ControlStyle

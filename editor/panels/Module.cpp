@@ -3,6 +3,8 @@
 #include "ControlStyle.h"
 #include "editor/OstravelPluginWindow.h"
 #include "engine/OstravelProcessor.h"
+#include "engine/ParameterText.h"
+#include "framework/processor/ParameterGesture.h"
 
 #include <cmath>
 
@@ -57,11 +59,6 @@ Module::Module (OstravelProcessor& processorToUse, OstravelPluginWindow& windowT
     startTimer (refreshMilliseconds);
 }
 
-void Module::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xffcbced4));
-}
-
 //==============================================================================
 void Module::buildFrom (const PanelRow& row)
 {
@@ -75,6 +72,7 @@ void Module::buildFrom (const PanelRow& row)
     knobs.clear();
     switches.clear();
     const std::array<torsel::TorselKnob*, 3> knobControls { &firstKnob, &secondKnob, &thirdKnob };
+    const auto knobStyle = ControlStyle::panelKnobStyle (*this);
 
     for (int i = 0; i < row.numKnobs; ++i)
     {
@@ -83,7 +81,7 @@ void Module::buildFrom (const PanelRow& row)
         knobs.add (&knob);
         addAndMakeVisible (knob);
         knob.init (processor.parameters[(size_t) spec.parameterIndex], images.*spec.filmstrip, spec.frames,
-                   knobX, knobY[(size_t) i], juce::Slider::RotaryHorizontalVerticalDrag);
+                   knobX, knobY[(size_t) i], juce::Slider::RotaryHorizontalVerticalDrag, knobStyle);
 
         // Three resting places: frames 0, 1 and 2 of its filmstrip.
         if (spec.labels == KnobLabels::choices)
@@ -103,11 +101,7 @@ void Module::buildFrom (const PanelRow& row)
 void Module::decorateControls()
 {
     for (auto* knob : knobs)
-    {
-        ControlStyle::decorateKnob (*knob, *this, *this, *this);
-        knob->valueBoxWidth = 66;
-        knob->popupOffsetY = 2.0f;
-    }
+        ControlStyle::connectKnob (*knob, *this, *this);
 
     for (auto* button : switches)
     {
@@ -120,24 +114,14 @@ void Module::decorateControls()
 
 void Module::applyLockLists()
 {
-    const auto namedIn = [] (const juce::StringArray& names, juce::AudioProcessorParameter* parameter)
-    {
-        return parameter != nullptr && names.contains (parameter->getName (50));
-    };
+    const auto parameterLocks = processor.getParameterLockNames();
+    const auto randomLocks = processor.getRandomLockNames();
 
     for (auto* knob : knobs)
-    {
-        if (namedIn (processor.getParameterLockNames(), knob->parameter))
-            knob->lock();
-
-        if (namedIn (processor.getRandomLockNames(), knob->parameter) && knob->randomLockEnabled)
-            knob->randomLocked = true;
-    }
+        knob->takeLockLists (parameterLocks, randomLocks, false);
 
     for (auto* button : switches)
-        if (namedIn (processor.getParameterLockNames(), button->parameter)
-            || namedIn (processor.getRandomLockNames(), button->parameter))
-            button->lock();
+        button->takeLockLists (parameterLocks, randomLocks, false);
 }
 
 void Module::createLabels (const PanelRow& row)
@@ -168,8 +152,11 @@ void Module::createLabels (const PanelRow& row)
             continue;
         }
 
-        add (rangeLabels, juce::CharPointer_UTF8 (spec.minimum), { k.getX() - 12, k.getBottom() - 9, 40, 20 });
-        add (rangeLabels, juce::CharPointer_UTF8 (spec.maximum), { k.getRight() - 25, k.getBottom() - 9, 40, 20 });
+        const auto kind = parameterTable[(size_t) spec.parameterIndex].kind;
+        const auto minimum = spec.minimumSpelling != nullptr ? juce::String (spec.minimumSpelling)
+                                                             : ParameterText::rangeLabel (kind, 0.0f);
+        add (rangeLabels, minimum, { k.getX() - 12, k.getBottom() - 9, 40, 20 });
+        add (rangeLabels, ParameterText::rangeLabel (kind, 1.0f), { k.getRight() - 25, k.getBottom() - 9, 40, 20 });
     }
 
     const auto b = onSwitch.getBounds();
@@ -186,12 +173,7 @@ void Module::addChoiceLabels (juce::Rectangle<int> knobBounds, int parameterInde
         auto* label = rangeLabels.add (std::make_unique<TorselLabel> (choice.text));
         const auto x = (choice.fromRight ? knobBounds.getRight() : knobBounds.getX()) + choice.dx;
         label->setBounds (x, knobBounds.getBottom() + choice.dy, 40, 20);
-        label->onClick = [parameter, value = choice.value]
-        {
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (value);
-            parameter->endChangeGesture();
-        };
+        label->onClick = [parameter, value = choice.value] { torsel::setAsGesture (*parameter, value); };
     }
 }
 

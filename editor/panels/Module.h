@@ -15,7 +15,10 @@ class OstravelPluginWindow;
 /** One module panel (120 x 398): its knobs, its ON switch, its labels and a grey shade shown
     while the module is off. It writes the user's gestures to the parameters, follows them every
     60 ms, relays its controls' lock messages to the window and can be dragged sideways to move
-    the module in the chain. The six subclasses only pick their row of the panel table. */
+    the module in the chain. The six subclasses only pick their row of the panel table.
+
+    The panel paints nothing of its own: its image covers it, and any fill beneath would show
+    through the image's edge pixels wherever the window's scale puts a panel edge inside a pixel. */
 class Module : public juce::Component,
                public juce::ChangeBroadcaster,
                public juce::Slider::Listener,
@@ -45,7 +48,6 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
-    void paint (juce::Graphics&) override;
     void timerCallback() override;
     void sliderValueChanged (juce::Slider*) override;
     void sliderDragStarted (juce::Slider*) override;

@@ -5,19 +5,19 @@
 
 #include <array>
 
-/** What a panel shows under a knob: its minimum and maximum, or the Slapback spread's three
-    clickable choices. */
+/** What a panel shows under a knob: the texts of its curve's two ends, or the Slapback spread's
+    three clickable choices. */
 enum class KnobLabels { range, choices };
 
 struct PanelKnob
 {
     int parameterIndex;
     const char* name;
-    const char* minimum;
-    const char* maximum;
     juce::Image SharedData::* filmstrip;
     int frames;
     KnobLabels labels = KnobLabels::range;
+    /** The minimum's label where the panel has always spelled it otherwise than the curve's text. */
+    const char* minimumSpelling = nullptr;
 };
 
 /** One module panel: its title, its knobs from top to bottom and its ON parameter. */
@@ -34,31 +34,31 @@ namespace PanelTable
 using namespace ParameterIndex;
 
 inline constexpr int fullRange = 129;
-inline constexpr PanelKnob noKnob { -1, "", "", "", nullptr, 0 };
+inline constexpr PanelKnob noKnob { -1, "", nullptr, 0 };
 
 /** The six panels by module id: Contour, Vibe, Slapback, Ambience, Ensemble, Stereo. Contour
     puts its High knob above its Low knob; the others follow parameter order. */
 inline const std::array<PanelRow, 6> rows { {
-    { "CONTOUR", 2, { { { contourHigh, "HIGH", "0dB", "12dB", &SharedData::knobBlue, fullRange },
-                        { contourLow, "LOW", "0dB", "12dB", &SharedData::knobBlue, fullRange },
+    { "CONTOUR", 2, { { { contourHigh, "HIGH", &SharedData::knobBlue, fullRange },
+                        { contourLow, "LOW", &SharedData::knobBlue, fullRange },
                         noKnob } }, contourBypass },
-    { "VIBE", 3, { { { vibeDepth, "DEPTH", "\xc2\xb1" "0", "\xc2\xb1" "50", &SharedData::knobGreen, fullRange },
-                     { vibeRate, "RATE", "0.05Hz", "10Hz", &SharedData::knobGreen, fullRange },
-                     { vibeSpread, "SPREAD", "0%", "100%", &SharedData::knobGreen, fullRange } } }, vibeBypass },
-    { "SLAPBACK", 3, { { { slapbackLevel, "LEVEL", "0%", "100%", &SharedData::knobOrange, fullRange },
-                         { slapbackDelay, "DELAY", "30ms", "300ms", &SharedData::knobOrange, fullRange },
-                         { slapbackSpread, "SPREAD", "", "", &SharedData::knob3, 3, KnobLabels::choices } } },
+    { "VIBE", 3, { { { vibeDepth, "DEPTH", &SharedData::knobGreen, fullRange },
+                     { vibeRate, "RATE", &SharedData::knobGreen, fullRange },
+                     { vibeSpread, "SPREAD", &SharedData::knobGreen, fullRange } } }, vibeBypass },
+    { "SLAPBACK", 3, { { { slapbackLevel, "LEVEL", &SharedData::knobOrange, fullRange },
+                         { slapbackDelay, "DELAY", &SharedData::knobOrange, fullRange },
+                         { slapbackSpread, "SPREAD", &SharedData::knob3, 3, KnobLabels::choices } } },
       slapbackBypass },
-    { "AMBIENCE", 3, { { { ambienceLevel, "LEVEL", "0%", "100%", &SharedData::knobPurple, fullRange },
-                         { ambienceSize, "SIZE", "0%", "100%", &SharedData::knobPurple, fullRange },
-                         { ambienceDamping, "DAMPING", "500Hz", "20kHz", &SharedData::knobPurple, fullRange } } },
+    { "AMBIENCE", 3, { { { ambienceLevel, "LEVEL", &SharedData::knobPurple, fullRange },
+                         { ambienceSize, "SIZE", &SharedData::knobPurple, fullRange },
+                         { ambienceDamping, "DAMPING", &SharedData::knobPurple, fullRange } } },
       ambienceBypass },
-    { "ENSEMBLE", 3, { { { ensembleAmount, "AMOUNT", "0%", "100%", &SharedData::knobYellow, fullRange },
-                         { ensembleDepth, "DEPTH", "0%", "100%", &SharedData::knobYellow, fullRange },
-                         { ensembleSpread, "SPREAD", "0%", "100%", &SharedData::knobYellow, fullRange } } },
+    { "ENSEMBLE", 3, { { { ensembleAmount, "AMOUNT", &SharedData::knobYellow, fullRange },
+                         { ensembleDepth, "DEPTH", &SharedData::knobYellow, fullRange },
+                         { ensembleSpread, "SPREAD", &SharedData::knobYellow, fullRange } } },
       ensembleBypass },
-    { "STEREO", 2, { { { stereoSideLevel, "SIDE LEVEL", "0db", "12dB", &SharedData::knobRed, fullRange },
-                       { stereoMonoBass, "MONO BASS", "20Hz", "500Hz", &SharedData::knobRed, fullRange },
+    { "STEREO", 2, { { { stereoSideLevel, "SIDE LEVEL", &SharedData::knobRed, fullRange, KnobLabels::range, "0db" },
+                       { stereoMonoBass, "MONO BASS", &SharedData::knobRed, fullRange },
                        noKnob } }, stereoBypass },
 } };
 } // namespace PanelTable

@@ -8,6 +8,7 @@
 #include "RandomWalk.h"
 
 #include <array>
+#include <cstdint>
 
 /** A reverberator added to the dry signal: four allpass diffusers per channel feed eight
     randomly modulated delay lines with damping, mixed back into each other. The even lines
@@ -55,9 +56,6 @@ struct AmbienceDsp
 
     /** Ramps the damping low-pass to the coefficient t = tan(pi * f / sampleRate). */
     void setDamping (double t) noexcept;
-
-    /** The last filtered output of line k. */
-    double lineOutput (std::size_t k) const noexcept { return lineOutputs.pairs[k / 2][k % 2]; }
 
     /** Processes 16 stereo frames in place. */
     inline void processBlock (DoublePair* frames) noexcept
@@ -157,22 +155,31 @@ struct AmbienceDsp
     }
 
 private:
-    // Where the lines read in the next 16 samples, as the random walks move them.
+    // Where the lines read in the next 16 samples, as the random walks move them; two line
+    // pairs at a time (lanes 0 and 1 pair p, lanes 2 and 3 pair p + 1), in a buffer length they
+    // all share.
     inline void planLineTaps (const BlockWrites<DoublePair>* writes, PairTapRow* taps) noexcept
     {
-        DoublePair walkRows[numLinePairs][dsp::blockLength];
+        DoubleQuad walkRows[numLines / 4][dsp::blockLength];
         walks.nextBlock (walkRows);
 
-        for (std::size_t p = 0; p < numLinePairs; ++p)
+        constexpr auto frameBytes = sizeof (DoublePair);
+        const auto longest = lines[0].longest;
+
+        for (std::size_t p = 0; p < numLinePairs; p += 2)
         {
-            const DoublePair depth { modDepth[2 * p], modDepth[2 * p + 1] };
-            const DoublePair base { baseDelay[2 * p], baseDelay[2 * p + 1] };
-            DoublePair delays[dsp::blockLength];
+            const DoubleQuad depth { modDepth[2 * p], modDepth[2 * p + 1], modDepth[2 * p + 2], modDepth[2 * p + 3] };
+            const DoubleQuad base { baseDelay[2 * p], baseDelay[2 * p + 1], baseDelay[2 * p + 2], baseDelay[2 * p + 3] };
+            const auto lower = reinterpret_cast<std::uintptr_t> (writes[p].upper);
+            const auto upper = reinterpret_cast<std::uintptr_t> (writes[p + 1].upper);
+            const AddressQuad starts { lower, lower + sizeof (double), upper, upper + sizeof (double) };
 
             for (int i = 0; i < dsp::blockLength; ++i)
-                delays[i] = walkRows[p][i] * depth + base;
-
-            taps[p].plan (lines[p], writes[p], delays);
+            {
+                const auto delays = walkRows[p / 2][i] * depth + base;
+                const auto planned = planQuadTaps<frameBytes> (delays, longest, starts + (std::uintptr_t) i * frameBytes);
+                PairTapRow::store (planned, taps[p], i, taps[p + 1], i);
+            }
         }
     }
 

@@ -21,3 +21,7 @@ inline double degreesToRadians (double degrees) noexcept { return degrees * pi /
     delay lines. Each operation works lane by lane and rounds exactly as the same operation on
     one double, so a pair computes bit for bit what two scalar recurrences would. */
 using DoublePair = double __attribute__ ((vector_size (2 * sizeof (double))));
+
+/** Four doubles worked on side by side, one per voice or per line: one register with AVX2, two
+    pairs elsewhere. Each lane rounds as DoublePair's do. */
+using DoubleQuad = double __attribute__ ((vector_size (4 * sizeof (double))));

@@ -61,20 +61,8 @@ void DspEngine::process (float* const* channels, int numSamples) noexcept
     while (numSamples - start >= dsp::blockLength)
     {
         const auto numBlocks = std::min ((numSamples - start) / dsp::blockLength, maxBlocksPerRun);
-        const auto count = numBlocks * dsp::blockLength;
-
-        for (int i = 0; i < count; ++i)
-            runFrames[i] = DoublePair { (double) left[start + i], (double) right[start + i] };
-
-        processBlocks (numBlocks);
-
-        for (int i = 0; i < count; ++i)
-        {
-            left[start + i] = (float) runFrames[i][0];
-            right[start + i] = (float) runFrames[i][1];
-        }
-
-        start += count;
+        processBlocks (left + start, right + start, numBlocks);
+        start += numBlocks * dsp::blockLength;
     }
 
     for (; start < numSamples; ++start)
@@ -109,30 +97,46 @@ void DspEngine::runModulesInOrder (Step&& step) noexcept
 // code at a time stays in the processor's instruction caches, which the whole chain overflows.
 // The result is the same as block by block, since a module only sees its own state and the
 // frames.
-inline void DspEngine::runBlocks (int numBlocks) noexcept
+inline void DspEngine::runBlocks (float* left, float* right, int numBlocks) noexcept
 {
     auto* frames = runFrames;
+    const auto count = numBlocks * dsp::blockLength;
+
+    for (int i = 0; i < count; ++i)
+        frames[i] = DoublePair { (double) left[i], (double) right[i] };
 
     runModulesInOrder ([frames, numBlocks] (auto& module) {
         for (int block = 0; block < numBlocks; ++block)
             module.processBlock (frames + block * dsp::blockLength);
     });
+
+    for (int i = 0; i < count; ++i)
+    {
+        left[i] = (float) frames[i][0];
+        right[i] = (float) frames[i][1];
+    }
 }
 
 // The same code twice, every module's block path inlined into each: once for every x86-64
 // processor and once with AVX2's three-operand forms, which save the many register copies of
 // the two-operand forms. Both round every operation alike (no fused multiply-add), so their
 // results are bit-identical.
-__attribute__ ((flatten)) void DspEngine::processBlocksBaseline (int numBlocks) noexcept { runBlocks (numBlocks); }
+__attribute__ ((flatten)) void DspEngine::processBlocksBaseline (float* left, float* right, int numBlocks) noexcept
+{
+    runBlocks (left, right, numBlocks);
+}
 
-__attribute__ ((target ("avx2"), flatten)) void DspEngine::processBlocksAvx2 (int numBlocks) noexcept { runBlocks (numBlocks); }
+__attribute__ ((target ("avx2"), flatten)) void DspEngine::processBlocksAvx2 (float* left, float* right, int numBlocks) noexcept
+{
+    runBlocks (left, right, numBlocks);
+}
 
-void DspEngine::processBlocks (int numBlocks) noexcept
+void DspEngine::processBlocks (float* left, float* right, int numBlocks) noexcept
 {
     if (instructionSet == InstructionSet::avx2)
-        processBlocksAvx2 (numBlocks);
+        processBlocksAvx2 (left, right, numBlocks);
     else
-        processBlocksBaseline (numBlocks);
+        processBlocksBaseline (left, right, numBlocks);
 }
 
 DspEngine::InstructionSet DspEngine::bestInstructionSet() noexcept

@@ -70,9 +70,10 @@ private:
     template <typename Step>
     void runModulesInOrder (Step&& step) noexcept;
 
-    void processBlocks (int numBlocks) noexcept;
-    void processBlocksBaseline (int numBlocks) noexcept;
-    void processBlocksAvx2 (int numBlocks) noexcept;
-    void runBlocks (int numBlocks) noexcept;
+    // numBlocks blocks of the two channels, in place.
+    void processBlocks (float* left, float* right, int numBlocks) noexcept;
+    void processBlocksBaseline (float* left, float* right, int numBlocks) noexcept;
+    void processBlocksAvx2 (float* left, float* right, int numBlocks) noexcept;
+    void runBlocks (float* left, float* right, int numBlocks) noexcept;
     void processSample (DoublePair& frame) noexcept;
 };

@@ -6,6 +6,8 @@
 #include "ModulatedDelay.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 /** A four-voice chorus: each voice is a slowly pitch-modulated delay, a short allpass and a
     gently modulated gain; the voices' inverted, halved sum is crossfaded with the dry signal. */
@@ -38,25 +40,19 @@ struct EnsembleDsp
     /** Processes 16 stereo frames in place. */
     inline void processBlock (DoublePair* frames) noexcept
     {
-        // Rows 0-3 modulate the voices' delays, rows 4-7 their gains.
-        DoublePair modulation[2 * numVoices][dsp::blockLength];
-        runOscillators (modulation);
-
         // The voices delay the same input within buffers of the same length, so voice 0's
         // buffer serves them all.
         auto& writer = voiceDelays[0];
         auto& shared = writer.buffer;
         const auto writes = BlockWrites<DoublePair>::at (shared, writer.writeIndex);
 
-        PairTapRow voiceTaps[numVoices];
+        VoicePlan voices;
+        planVoices (writes, voices);
+
         AllpassDiffuser::BlockPlan allpassPlans[numVoices];
 
         for (std::size_t v = 0; v < numVoices; ++v)
-        {
-            voiceDelays[v].plan (modulation[v], shared, writes, voiceTaps[v]);
             allpasses[v].plan (allpassPlans[v]);
-            gainModulators[v].gainsFromModulation (modulation[numVoices + v]);
-        }
 
         double d[dsp::blockLength], e[dsp::blockLength];
         dry.nextBlock (d);
@@ -71,9 +67,9 @@ struct EnsembleDsp
 
             for (std::size_t v = 0; v < numVoices; ++v)
             {
-                const auto delayed = voiceTaps[v].read (i);
+                const auto delayed = interpolateLanes (voices.newerL[i][v], voices.newerR[i][v], voices.fraction[v][i]);
                 const auto diffused = allpasses[v].step (allpassPlans[v], i, delayed);
-                sum = sum + diffused * modulation[numVoices + v][i];
+                sum = sum + diffused * voices.gain[v][i];
             }
 
             frames[i] = mix (frames[i], sum, d[i], e[i]);
@@ -107,10 +103,24 @@ struct EnsembleDsp
     }
 
 private:
-    inline void runOscillators (DoublePair (*rows)[dsp::blockLength]) noexcept
+    /** Where each voice reads in a block (the address of each channel's newer value and the
+        older values' shares) and its gains. */
+    struct VoicePlan
     {
+        const double* newerL[dsp::blockLength][numVoices];
+        const double* newerR[dsp::blockLength][numVoices];
+        DoublePair fraction[numVoices][dsp::blockLength];
+        DoublePair gain[numVoices][dsp::blockLength];
+    };
+
+    // The voices' modulation, delays and gains for a block, four voices side by side (lane v
+    // is voice v): each lane computes what the voice alone would, in a quarter of the steps
+    // on AVX2.
+    inline void planVoices (const BlockWrites<DoublePair>& writes, VoicePlan& plan) noexcept
+    {
+        // Group 0: the delays' oscillators, group 1 the gain modulators'.
+        DoubleQuad sweepL[2][dsp::blockLength], sweepR[2][dsp::blockLength];
         StereoOscillator* oscillators[2 * numVoices];
-        DoublePair* rowPointers[2 * numVoices];
 
         for (std::size_t v = 0; v < numVoices; ++v)
         {
@@ -118,10 +128,69 @@ private:
             oscillators[numVoices + v] = &gainModulators[v].oscillator;
         }
 
-        for (std::size_t row = 0; row < 2 * numVoices; ++row)
-            rowPointers[row] = rows[row];
+        StereoOscillator::nextQuadBlocks<2> (oscillators, sweepL, sweepR);
 
-        StereoOscillator::nextBlocks<2 * numVoices> (oscillators, rowPointers);
+        DoubleQuad depth[dsp::blockLength], scale[dsp::blockLength], offset[dsp::blockLength];
+        voiceRows (depth, [this] (std::size_t v) -> LinearRamp& { return voiceDelays[v].depth; });
+        voiceRows (scale, [this] (std::size_t v) -> LinearRamp& { return gainModulators[v].scale; });
+        voiceRows (offset, [this] (std::size_t v) -> LinearRamp& { return gainModulators[v].offset; });
+
+        constexpr auto frameBytes = sizeof (DoublePair);
+        const auto longest = voiceDelays[0].buffer.longest;
+        const auto first = reinterpret_cast<std::uintptr_t> (writes.upper);
+        const AddressQuad firstL = AddressQuad {} + first, firstR = firstL + sizeof (double);
+
+        for (int i = 0; i < dsp::blockLength; ++i)
+        {
+            const auto offsetBytes = (std::uintptr_t) i * frameBytes;
+            const auto left = planQuadTaps<frameBytes> (ModulatedDelay::delaysFor (depth[i], sweepL[0][i]), longest, firstL + offsetBytes);
+            const auto right = planQuadTaps<frameBytes> (ModulatedDelay::delaysFor (depth[i], sweepR[0][i]), longest, firstR + offsetBytes);
+            std::memcpy (plan.newerL[i], &left.newer, sizeof left.newer);
+            std::memcpy (plan.newerR[i], &right.newer, sizeof right.newer);
+            storeVoicePairs (left.fraction, right.fraction, plan.fraction, i);
+
+            storeVoicePairs (GainModulator::gainFor (sweepL[1][i], scale[i], offset[i]),
+                             GainModulator::gainFor (sweepR[1][i], scale[i], offset[i]), plan.gain, i);
+        }
+    }
+
+    // Row of the next 16 values of one ramp per voice, side by side.
+    template <typename RampOf>
+    static inline void voiceRows (DoubleQuad* rows, RampOf&& rampOf) noexcept
+    {
+        bool resting = true;
+
+        for (std::size_t v = 0; v < numVoices; ++v)
+            resting = resting && ! rampOf (v).isMoving();
+
+        if (resting)
+        {
+            const DoubleQuad values { rampOf (0).current, rampOf (1).current, rampOf (2).current, rampOf (3).current };
+
+            for (int i = 0; i < dsp::blockLength; ++i)
+                rows[i] = values;
+
+            return;
+        }
+
+        double values[numVoices][dsp::blockLength];
+
+        for (std::size_t v = 0; v < numVoices; ++v)
+            rampOf (v).nextBlock (values[v]);
+
+        for (int i = 0; i < dsp::blockLength; ++i)
+            rows[i] = DoubleQuad { values[0][i], values[1][i], values[2][i], values[3][i] };
+    }
+
+    // Voice v's left and right values (lane v of each quad) as the pair rows[v][i].
+    static inline void storeVoicePairs (DoubleQuad left, DoubleQuad right, DoublePair (*rows)[dsp::blockLength], int i) noexcept
+    {
+        const auto even = __builtin_shufflevector (left, right, 0, 4, 2, 6);
+        const auto odd = __builtin_shufflevector (left, right, 1, 5, 3, 7);
+        rows[0][i] = __builtin_shufflevector (even, even, 0, 1);
+        rows[1][i] = __builtin_shufflevector (odd, odd, 0, 1);
+        rows[2][i] = __builtin_shufflevector (even, even, 2, 3);
+        rows[3][i] = __builtin_shufflevector (odd, odd, 2, 3);
     }
 
     static inline DoublePair mix (DoublePair input, DoublePair voiceSum, double dryGain, double wetGain) noexcept

@@ -234,6 +234,41 @@ struct TapRow
     Frame read (int i) const noexcept { return interpolateFrames (newer[i], fraction[i]); }
 };
 
+/** Four addresses side by side, one per lane of a DoubleQuad. */
+using AddressQuad = std::uintptr_t __attribute__ ((vector_size (4 * sizeof (std::uintptr_t))));
+
+/** Where four taps read: the address of each lane's newer value and the older one's share. */
+struct QuadTaps
+{
+    AddressQuad newer;
+    DoubleQuad fraction;
+};
+
+/** Four delays in samples, each kept within [0, longest] as splitPair keeps it (NaN and -0
+    as 0), each `whole` frames of frameBytes before its own lane of `starts`. Four lanes of
+    int conversions would go two by two and in pieces; instead, adding 2^52 rounds a delay to
+    a whole number (one too many when it rounds up) that is also in the sum's low bits. */
+template <std::size_t frameBytes>
+inline QuadTaps planQuadTaps (DoubleQuad delays, double longest, AddressQuad starts) noexcept
+{
+    constexpr int shift = __builtin_ctz (frameBytes);
+    static_assert (frameBytes == std::size_t { 1 } << shift, "frames of a power of two bytes");
+
+    constexpr double twoToThe52 = 4503599627370496.0;
+    constexpr std::uintptr_t exponentBits = 0x4330000000000000; // 2^52's, with whole numbers below 2^52 in the low bits
+    const DoubleQuad zero {}, one = zero + 1.0, top = zero + longest;
+
+    auto clamped = delays > zero ? delays : zero;
+    clamped = clamped < top ? clamped : top;
+
+    const auto shifted = clamped + twoToThe52;
+    const auto roundedUp = (AddressQuad) ((shifted - twoToThe52) > clamped); // all ones where it did
+    const auto whole = (shifted - twoToThe52) - (DoubleQuad) (roundedUp & (AddressQuad) one);
+    const auto wholeBits = (AddressQuad) shifted + roundedUp; // exponentBits + whole, unsigned
+
+    return { (starts + (exponentBits << shift)) - (wholeBits << shift), clamped - whole };
+}
+
 /** Where the 16 samples of a block read in a buffer of pairs whose two lanes have delays of
     their own (lane 0 at one tap, lane 1 at another): the address of each lane within its
     newer frame. */
@@ -242,18 +277,28 @@ struct PairTapRow
     const double* newer[dsp::blockLength][2];
     DoublePair fraction[dsp::blockLength];
 
-    /** Plans 16 pairs of delays in samples. */
+    /** Plans 16 pairs of delays in samples, two samples at a time. */
     void plan (const DelayBuffer<DoublePair>& buffer, const BlockWrites<DoublePair>& writes, const DoublePair* delays) noexcept
     {
-        const auto longest = _mm_set1_pd (buffer.longest);
+        constexpr auto frameBytes = sizeof (DoublePair);
+        const auto first = reinterpret_cast<std::uintptr_t> (writes.upper);
+        const AddressQuad starts { first, first + sizeof (double), first + frameBytes, first + frameBytes + sizeof (double) };
 
-        for (int i = 0; i < dsp::blockLength; ++i)
+        for (int i = 0; i < dsp::blockLength; i += 2)
         {
-            const auto split = delay_detail::splitPair (delays[i], longest);
-            const auto addresses = delay_detail::addressesBefore<sizeof (DoublePair)> (writes.upper + i, sizeof (double), split.whole);
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (newer[i]), addresses);
-            fraction[i] = split.fraction;
+            const auto both = __builtin_shufflevector (delays[i], delays[i + 1], 0, 1, 2, 3);
+            store (planQuadTaps<frameBytes> (both, buffer.longest, starts + (std::uintptr_t) i * frameBytes), *this, i, *this, i + 1);
         }
+    }
+
+    /** Stores four planned lanes: lanes 0 and 1 as sample i of `first`, lanes 2 and 3 as
+        sample j of `second` (two rows at one sample, or one row at two). */
+    static void store (const QuadTaps& taps, PairTapRow& first, int i, PairTapRow& second, int j) noexcept
+    {
+        std::memcpy (first.newer[i], &taps.newer, sizeof first.newer[i]);
+        std::memcpy (second.newer[j], reinterpret_cast<const char*> (&taps.newer) + sizeof second.newer[j], sizeof second.newer[j]);
+        first.fraction[i] = __builtin_shufflevector (taps.fraction, taps.fraction, 0, 1);
+        second.fraction[j] = __builtin_shufflevector (taps.fraction, taps.fraction, 2, 3);
     }
 
     /** Reads sample i. */

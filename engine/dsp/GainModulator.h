@@ -27,27 +27,6 @@ struct GainModulator
         offset.snap();
     }
 
-    /** Turns the oscillator's next 16 values, already taken (see StereoOscillator::nextBlocks),
-        into the gains, in place. */
-    inline void gainsFromModulation (DoublePair* gains) noexcept
-    {
-        // Scale and offset never move in the Ensemble; resting, they stay in registers.
-        if (! (scale.isMoving() || offset.isMoving()))
-        {
-            for (int i = 0; i < dsp::blockLength; ++i)
-                gains[i] = gainFor (gains[i], scale.current, offset.current);
-
-            return;
-        }
-
-        double s[dsp::blockLength], o[dsp::blockLength];
-        scale.nextBlock (s);
-        offset.nextBlock (o);
-
-        for (int i = 0; i < dsp::blockLength; ++i)
-            gains[i] = gainFor (gains[i], s[i], o[i]);
-    }
-
     /** The gains of the next sample, left in lane 0. */
     inline DoublePair nextGains() noexcept
     {
@@ -57,8 +36,10 @@ struct GainModulator
         return gainFor (modulation, s, o);
     }
 
-private:
-    static inline DoublePair gainFor (DoublePair modulation, double s, double o) noexcept
+    /** The gain for an oscillator value (-1 to 1) with scale s and offset o; lane by lane
+        on pairs and quads. */
+    template <typename Lanes, typename Factor>
+    static inline Lanes gainFor (Lanes modulation, Factor s, Factor o) noexcept
     {
         return (0.5 * modulation + 0.5) * s + o;
     }

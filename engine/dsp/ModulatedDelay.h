@@ -138,6 +138,14 @@ struct ModulatedDelay
         writeIndex = buffer.next (writeIndex);
     }
 
+    /** The delays in samples for a depth d (samples) and an oscillator value (-1 to 1); lane
+        by lane on pairs and quads. */
+    template <typename Lanes, typename Depth>
+    static inline Lanes delaysFor (Depth d, Lanes modulation) noexcept
+    {
+        return d * (0.5 * modulation + 0.5);
+    }
+
 private:
     void updateDepth() noexcept
     {
@@ -147,10 +155,5 @@ private:
             swingMs = maxDelayMs - 1.0;
 
         depth.setTarget (swingMs * 0.001 * sampleRate, dsp::moduleRampSeconds);
-    }
-
-    static inline DoublePair delaysFor (double d, DoublePair modulation) noexcept
-    {
-        return d * (0.5 * modulation + 0.5);
     }
 };

@@ -71,11 +71,13 @@ struct RandomWalks
             ++position[k];
     }
 
-    /** Writes the next 16 values of the walks in pairs, walk 2p in lane 0 and walk 2p + 1 in
-        lane 1 of rows[p][i], and advances by 16 samples. */
-    inline void nextBlock (DoublePair (*rows)[dsp::blockLength]) noexcept
+    /** Writes the next 16 values of the walks in groups of two or four (Lanes: DoublePair or
+        DoubleQuad), walk width * g + j in lane j of rows[g][i], and advances by 16 samples. */
+    template <typename Lanes>
+    inline void nextBlock (Lanes (*rows)[dsp::blockLength]) noexcept
     {
-        static_assert (N % 2 == 0, "the walks go in pairs");
+        constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
+        static_assert (N % width == 0, "the walks fill whole groups");
         bool anySegmentEnds = false;
 
         for (std::size_t k = 0; k < N; ++k)
@@ -90,27 +92,30 @@ struct RandomWalks
                 double values[N];
                 nextValues (values);
 
-                for (std::size_t p = 0; p < N / 2; ++p)
-                    rows[p][i] = DoublePair { values[2 * p], values[2 * p + 1] };
+                for (std::size_t k = 0; k < N; ++k)
+                    rows[k / width][i][k % width] = values[k];
             }
 
             return;
         }
 
-        for (std::size_t p = 0; p < N / 2; ++p)
+        for (std::size_t g = 0; g < N / width; ++g)
         {
-            const auto a = 2 * p, b = 2 * p + 1;
-            const DoublePair start { from[a], from[b] }, span { to[a] - from[a], to[b] - from[b] };
-            const DoublePair step { invSegmentLength[a], invSegmentLength[b] };
+            Lanes start {}, span {}, step {}, first {};
 
-            // Sample i is at position + i, a whole number, so adding in double is exact.
-            const DoublePair first { (double) position[a], (double) position[b] };
+            for (std::size_t j = 0; j < width; ++j)
+            {
+                const auto k = width * g + j;
+                start[j] = from[k];
+                span[j] = to[k] - from[k];
+                step[j] = invSegmentLength[k];
+                // Sample i is at position + i, a whole number, so adding in double is exact.
+                first[j] = (double) position[k];
+                position[k] += dsp::blockLength;
+            }
 
             for (int i = 0; i < dsp::blockLength; ++i)
-                rows[p][i] = start + span * ((first + (double) i) * step);
-
-            position[a] += dsp::blockLength;
-            position[b] += dsp::blockLength;
+                rows[g][i] = start + span * ((first + (double) i) * step);
         }
     }
 

@@ -77,6 +77,24 @@ struct StereoOscillator
             nextMovingBlocks<N> (oscillators, rows);
     }
 
+    /** Writes the next 16 values of 4 * G oscillators, four at a time: lane j of left[g][i]
+        is the left channel's sine of oscillator 4g + j at sample i, and right[g][i] the right
+        channel's. Each lane computes exactly what its oscillator alone does. */
+    template <std::size_t G>
+    static inline void nextQuadBlocks (StereoOscillator* const* oscillators, DoubleQuad (*left)[dsp::blockLength],
+                                       DoubleQuad (*right)[dsp::blockLength]) noexcept
+    {
+        bool resting = true;
+
+        for (std::size_t k = 0; k < 4 * G; ++k)
+            resting = resting && oscillators[k]->isResting();
+
+        if (resting)
+            nextRestingQuadBlocks<G> (oscillators, left, right);
+        else
+            nextMovingQuadBlocks<G> (oscillators, left, right);
+    }
+
     /** True while neither the rate nor the phase offsets move. */
     bool isResting() const noexcept { return ! phaseIncrement.isMoving() && offsetsAtRest(); }
 
@@ -145,6 +163,66 @@ private:
         storeStates<N> (oscillators, s, c);
     }
 
+    // Four oscillators to a quad; rates and offsets in registers.
+    template <std::size_t G>
+    static inline void nextRestingQuadBlocks (StereoOscillator* const* oscillators, DoubleQuad (*left)[dsp::blockLength],
+                                              DoubleQuad (*right)[dsp::blockLength]) noexcept
+    {
+        DoubleQuad w[G], s[G], c[G], sinL[G], sinR[G], cosL[G], cosR[G];
+
+        for (std::size_t g = 0; g < G; ++g)
+        {
+            const auto lanes = [group = oscillators + 4 * g] (auto valueOf) {
+                return DoubleQuad { valueOf (*group[0]), valueOf (*group[1]), valueOf (*group[2]), valueOf (*group[3]) };
+            };
+            w[g] = lanes ([] (const StereoOscillator& o) { return o.phaseIncrement.current; });
+            s[g] = lanes ([] (const StereoOscillator& o) { return o.sine; });
+            c[g] = lanes ([] (const StereoOscillator& o) { return o.cosine; });
+            sinL[g] = lanes ([] (const StereoOscillator& o) { return o.sinCoefL.current; });
+            sinR[g] = lanes ([] (const StereoOscillator& o) { return o.sinCoefR.current; });
+            cosL[g] = lanes ([] (const StereoOscillator& o) { return o.cosCoefL.current; });
+            cosR[g] = lanes ([] (const StereoOscillator& o) { return o.cosCoefR.current; });
+        }
+
+        for (int i = 0; i < dsp::blockLength; ++i)
+        {
+            for (std::size_t g = 0; g < G; ++g)
+            {
+                advance (s[g], c[g], w[g]);
+                left[g][i] = s[g] * sinL[g] + c[g] * cosL[g];
+                right[g][i] = s[g] * sinR[g] + c[g] * cosR[g];
+            }
+        }
+
+        storeStates<4 * G> (oscillators, s, c);
+    }
+
+    // While a rate or an offset moves (rarely): the pairs' way, regrouped.
+    template <std::size_t G>
+    __attribute__ ((noinline)) static void nextMovingQuadBlocks (StereoOscillator* const* oscillators, DoubleQuad (*left)[dsp::blockLength],
+                                                                 DoubleQuad (*right)[dsp::blockLength]) noexcept
+    {
+        DoublePair rows[4 * G][dsp::blockLength];
+        DoublePair* rowPointers[4 * G];
+
+        for (std::size_t k = 0; k < 4 * G; ++k)
+            rowPointers[k] = rows[k];
+
+        nextMovingBlocks<4 * G> (oscillators, rowPointers);
+
+        for (std::size_t g = 0; g < G; ++g)
+        {
+            for (int i = 0; i < dsp::blockLength; ++i)
+            {
+                for (int j = 0; j < 4; ++j)
+                {
+                    left[g][i][j] = rows[4 * g + (std::size_t) j][i][0];
+                    right[g][i][j] = rows[4 * g + (std::size_t) j][i][1];
+                }
+            }
+        }
+    }
+
     // While a rate or an offset moves: every ramp advances sample by sample.
     template <std::size_t N>
     __attribute__ ((noinline)) static void nextMovingBlocks (StereoOscillator* const* oscillators, DoublePair* const* rows) noexcept
@@ -182,25 +260,23 @@ private:
             mixPair<false> (*oscillators[N - 1], *oscillators[N - 1], sines[N / 2], cosines[N / 2], rows[N - 1], nullptr);
     }
 
-    template <std::size_t N>
-    static inline void storeStates (StereoOscillator* const* oscillators, const DoublePair* s, const DoublePair* c) noexcept
+    // Oscillator k from lane k % width of group k / width.
+    template <std::size_t N, typename Lanes>
+    static inline void storeStates (StereoOscillator* const* oscillators, const Lanes* s, const Lanes* c) noexcept
     {
+        constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
+
         for (std::size_t k = 0; k < N; ++k)
         {
-            oscillators[k]->sine = s[k / 2][k % 2];
-            oscillators[k]->cosine = c[k / 2][k % 2];
+            oscillators[k]->sine = s[k / width][k % width];
+            oscillators[k]->cosine = c[k / width][k % width];
         }
     }
 
-    // The rotation of a pair of oscillators, each lane as advance does it.
-    static inline void advance (DoublePair& s, DoublePair& c, DoublePair w) noexcept
-    {
-        s = s + w * c;
-        c = c - w * s;
-    }
-
-    // A rotation that uses the new sine at once, which keeps the amplitude from drifting.
-    static inline void advance (double& s, double& c, double w) noexcept
+    // A rotation that uses the new sine at once, which keeps the amplitude from drifting; on
+    // pairs and quads, each lane's oscillator as alone.
+    template <typename Lanes>
+    static inline void advance (Lanes& s, Lanes& c, Lanes w) noexcept
     {
         s = s + w * c;
         c = c - w * s;

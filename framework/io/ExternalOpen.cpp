@@ -1,5 +1,7 @@
 #include "ExternalOpen.h"
 
+#include "UntrustedText.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +13,7 @@ namespace
 {
 juce::File findOnPath (const juce::String& program)
 {
-    for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+    for (const auto& folder : juce::StringArray::fromTokens (environmentVariable ("PATH"), ":", {}))
     {
         if (! juce::File::isAbsolutePath (folder))
             continue;

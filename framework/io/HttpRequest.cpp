@@ -4,6 +4,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace torsel
 {
@@ -26,8 +28,22 @@ struct Curl
     decltype (&curl_multi_wakeup) multiWakeup = nullptr;
     decltype (&curl_multi_info_read) multiInfoRead = nullptr;
     decltype (&curl_multi_cleanup) multiCleanup = nullptr;
+    decltype (&curl_url) urlNew = nullptr;
+    decltype (&curl_url_set) urlSet = nullptr;
+    decltype (&curl_url_get) urlGet = nullptr;
+    decltype (&curl_url_cleanup) urlCleanup = nullptr;
+    decltype (&curl_free) freeText = nullptr;
 
-    bool isLoaded() const noexcept { return multiCleanup != nullptr; }
+    /** Loaded, with libcurl's global setup done: the first call runs the setup, once per
+        process. It runs on the first thread that sends a request, not on the one that loaded
+        the library: the TLS library keeps state for the thread that sets it up, which it
+        releases when that thread ends unless the process is ending already, and a download
+        thread always ends before its service does. */
+    bool isReady() const
+    {
+        static const bool initialised = multiCleanup != nullptr && globalInit (CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        return initialised;
+    }
 
     static const Curl& get()
     {
@@ -41,10 +57,6 @@ private:
         for (const auto* name : { "libcurl.so", "libcurl.so.4", "libcurl.so.3", "libcurl-gnutls.so.4", "libcurl-gnutls.so.3" })
             if (library.open (name) && loadAll())
                 break;
-
-        // Initialised once here, where no other thread can race the library's setup.
-        if (isLoaded() && globalInit (CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            multiCleanup = nullptr;
     }
 
     template <typename Function>
@@ -62,7 +74,9 @@ private:
                             && load (multiAddHandle, "curl_multi_add_handle") && load (multiRemoveHandle, "curl_multi_remove_handle")
                             && load (multiPerform, "curl_multi_perform") && load (multiPoll, "curl_multi_poll")
                             && load (multiWakeup, "curl_multi_wakeup") && load (multiInfoRead, "curl_multi_info_read")
-                            && load (multiCleanup, "curl_multi_cleanup");
+                            && load (urlNew, "curl_url") && load (urlSet, "curl_url_set")
+                            && load (urlGet, "curl_url_get") && load (urlCleanup, "curl_url_cleanup")
+                            && load (freeText, "curl_free") && load (multiCleanup, "curl_multi_cleanup");
 
         if (! allLoaded)
         {
@@ -74,6 +88,98 @@ private:
     }
 
     juce::DynamicLibrary library;
+};
+
+/** The parts of an address that decide whether it may be asked. */
+struct AddressParts
+{
+    juce::String scheme; // in lower case
+    juce::String host;   // as written
+    bool hasUserInfo = false;
+};
+
+bool isAllowed (const AddressParts& parts)
+{
+    return ! parts.hasUserInfo && parts.host.isNotEmpty()
+        && (parts.scheme == "https" || (parts.scheme == "http" && parts.host == "127.0.0.1"));
+}
+
+/** A strict reading of scheme://authority[/...]: the scheme is letters, digits and "+-."; the
+    authority holds only letters, digits and ".-:[]@" (no escapes, no blanks, no backslash);
+    a port is a number up to 65535. Nothing for any other text. */
+std::optional<AddressParts> splitAddress (const juce::String& address)
+{
+    const auto schemeEnd = address.indexOf ("://");
+    const auto scheme = address.substring (0, schemeEnd);
+
+    if (schemeEnd < 1 || ! juce::CharacterFunctions::isLetter (scheme[0])
+        || ! scheme.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-."))
+        return std::nullopt;
+
+    const auto rest = address.substring (schemeEnd + 3);
+    const auto authorityEnd = rest.indexOfAnyOf ("/?#");
+    const auto authority = authorityEnd < 0 ? rest : rest.substring (0, authorityEnd);
+
+    if (! authority.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-:[]@"))
+        return std::nullopt;
+
+    const auto hostAndPort = authority.fromLastOccurrenceOf ("@", false, false);
+    const auto hostEnd = hostAndPort.startsWithChar ('[') ? hostAndPort.indexOfChar (']') + 1 : hostAndPort.indexOfChar (':');
+    const auto host = hostEnd < 0 ? hostAndPort : hostAndPort.substring (0, hostEnd);
+    const auto port = hostAndPort.substring (host.length());
+    const auto portDigits = port.substring (1);
+
+    if (port.isNotEmpty() && ! (port.startsWithChar (':') && portDigits.containsOnly ("0123456789")
+                                && portDigits.length() <= 5 && portDigits.getIntValue() <= 65535))
+        return std::nullopt;
+
+    return AddressParts { scheme.toLowerCase(), host, authority.containsChar ('@') };
+}
+
+/** An address as libcurl reads it; the transfer is given this very reading. */
+class CurlAddress
+{
+public:
+    CurlAddress (const Curl& curlToUse, const juce::String& address)
+        : curl (curlToUse), handle (curl.urlNew())
+    {
+        valid = handle != nullptr && curl.urlSet (handle, CURLUPART_URL, address.toRawUTF8(), 0) == CURLUE_OK;
+    }
+
+    ~CurlAddress()
+    {
+        if (handle != nullptr)
+            curl.urlCleanup (handle);
+    }
+
+    /** Whether libcurl reads the same scheme and host, and no user, password or login options. */
+    bool agreesWith (const AddressParts& parts) const
+    {
+        return valid && part (CURLUPART_SCHEME) == parts.scheme.toStdString() && part (CURLUPART_HOST) == parts.host.toStdString()
+            && ! part (CURLUPART_USER) && ! part (CURLUPART_PASSWORD) && ! part (CURLUPART_OPTIONS);
+    }
+
+    CURLU* get() const noexcept { return handle; }
+
+private:
+    /** A part's bytes, or nothing when the address has no such part. */
+    std::optional<std::string> part (CURLUPart which) const
+    {
+        char* text = nullptr;
+
+        if (curl.urlGet (handle, which, &text, 0) != CURLUE_OK || text == nullptr)
+            return std::nullopt;
+
+        std::string bytes (text);
+        curl.freeText (text);
+        return bytes;
+    }
+
+    const Curl& curl;
+    CURLU* const handle;
+    bool valid = false;
+
+    JUCE_DECLARE_NON_COPYABLE (CurlAddress)
 };
 
 /** One transfer's handles, released in the right order whatever way the transfer ends. */
@@ -108,14 +214,13 @@ struct Transfer
         return bytes;
     }
 
-    bool setOptions (const juce::String& address, const HttpRequest::Limits& limits)
+    bool setOptions (const CurlAddress& address, const HttpRequest::Limits& limits)
     {
         maxBodyBytes = limits.maxBodyBytes;
-        const auto text = address.toStdString();
 
         const auto set = [this] (CURLoption option, auto value) { return curl.easySetopt (easy, option, value) == CURLE_OK; };
 
-        return set (CURLOPT_URL, text.c_str()) // copied by libcurl
+        return set (CURLOPT_CURLU, address.get()) // read by libcurl when the transfer starts
             && set (CURLOPT_NOSIGNAL, 1L)
             && set (CURLOPT_POST, 1L)
             && set (CURLOPT_POSTFIELDS, "")
@@ -154,11 +259,8 @@ struct Transfer
 
 bool HttpRequest::isAllowedAddress (const juce::URL& address)
 {
-    if (! address.isWellFormed() || address.getDomain().isEmpty())
-        return false;
-
-    const auto scheme = address.getScheme();
-    return scheme == "https" || (scheme == "http" && address.getDomain() == "127.0.0.1");
+    const auto parts = splitAddress (address.toString (true));
+    return parts.has_value() && isAllowed (*parts);
 }
 
 void HttpRequest::loadLibrary()
@@ -168,14 +270,26 @@ void HttpRequest::loadLibrary()
 
 std::optional<HttpRequest::Answer> HttpRequest::post (const juce::URL& address)
 {
+    const auto text = address.toString (true);
+    const auto parts = splitAddress (text);
+
+    if (! parts.has_value() || ! isAllowed (*parts))
+        return {};
+
     const auto& curl = Curl::get();
 
-    if (! curl.isLoaded() || ! isAllowedAddress (address))
+    if (! curl.isReady())
+        return {};
+
+    // The check holds only if libcurl reads the address as it was checked.
+    const CurlAddress curlAddress (curl, text);
+
+    if (! curlAddress.agreesWith (*parts))
         return {};
 
     Transfer transfer (curl);
 
-    if (transfer.multi == nullptr || transfer.easy == nullptr || ! transfer.setOptions (address.toString (true), limits)
+    if (transfer.multi == nullptr || transfer.easy == nullptr || ! transfer.setOptions (curlAddress, limits)
         || curl.multiAddHandle (transfer.multi, transfer.easy) != CURLM_OK)
         return {};
 

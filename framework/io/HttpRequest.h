@@ -18,7 +18,9 @@ struct HttpLimits
 
 /** The plug-in's one way to ask a web server something: an HTTP POST with an empty body.
 
-    Only https addresses are asked, or plain http to 127.0.0.1 (a local test server).
+    Only https addresses are asked, or plain http to 127.0.0.1 (a local test server), and
+    never one with user information; the transfer is given libcurl's own reading of the
+    address, and that reading must show the scheme and host that were checked.
     Certificates are checked, redirects are not followed, a connection must be made within
     the connection time-out and the whole answer must arrive before the deadline; a body
     larger than the limit is refused. libcurl is loaded at run time: without it nothing is
@@ -45,11 +47,14 @@ public:
     /** Ends a request under way and refuses every later one. */
     void cancel();
 
-    /** https anywhere, or http to 127.0.0.1; nothing else. */
+    /** https anywhere, or http to 127.0.0.1; nothing else, and nothing with user information,
+        escapes, blanks or a backslash before the path. Needs no libcurl; post checks again on
+        libcurl's reading of the address. */
     static bool isAllowedAddress (const juce::URL& address);
 
     /** Loads libcurl unless it is loaded already (once per process; it stays loaded). The
-        calling thread waits while it loads, for some tens of milliseconds. */
+        calling thread waits while it loads, for some tens of milliseconds; the library's
+        global setup, a few milliseconds more, waits for the first request. */
     static void loadLibrary();
 
 private:

@@ -1,10 +1,10 @@
 #include "UntrustedXml.h"
 
+#include "BoundedNumber.h"
 #include "RegularFileText.h"
+#include "UntrustedText.h"
 
 #include <expat.h>
-
-#include <cstring>
 
 #include <string>
 #include <vector>
@@ -144,9 +144,11 @@ struct ScopedParser
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
 {
-    const auto length = text.getNumBytesAsUTF8();
+    // Some texts come from outside bytes that JUCE copied without checking them (the
+    // clipboard, an unusual file); such a String must not be worked on at all.
+    const auto length = std::strlen (text.toRawUTF8());
 
-    if (length == 0 || length > maxUntrustedXmlBytes)
+    if (length == 0 || length > maxUntrustedXmlBytes || ! isWellFormedText (text))
         return nullptr;
 
     const ScopedParser scoped;
@@ -185,27 +187,18 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXmlChunk (const void* data, size
     if (length == 0 || length > maxUntrustedXmlBytes)
         return nullptr;
 
-    return parseUntrustedXml (juce::String::fromUTF8 (static_cast<const char*> (data) + headerBytes, (int) length));
+    // The text ends at its first zero byte, as JUCE's own reader of the framing takes it.
+    const auto* text = static_cast<const char*> (data) + headerBytes;
+    const auto checked = stringFromUntrustedBytes (text, strnlen (text, length));
+    return checked.has_value() ? parseUntrustedXml (*checked) : nullptr;
 }
 
 double readBoundedDoubleAttribute (const juce::XmlElement& element, const juce::String& name, double defaultValue)
 {
-    const auto* text = element.getStringAttribute (name, {}).toRawUTF8();
-
-    if (! element.hasAttribute (name) || std::strlen (text) > 40)
+    if (! element.hasAttribute (name))
         return defaultValue;
 
-    // JUCE gathers the exponent's digits in an int; past nine of them it overflows.
-    if (const auto* e = std::strpbrk (text, "eE"))
-    {
-        const auto* digits = e + 1 + std::strspn (e + 1, "+-");
-        digits += std::strspn (digits, "0");
-
-        if (std::strspn (digits, "0123456789") > 4)
-            return defaultValue;
-    }
-
-    return element.getDoubleAttribute (name, defaultValue);
+    return readBoundedNumber (element.getStringAttribute (name)).value_or (defaultValue);
 }
 
 int readBoundedIntAttribute (const juce::XmlElement& element, const juce::String& name, int defaultValue)

@@ -29,9 +29,8 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXmlChunk (const void* data, size
     null for anything else. */
 std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file);
 
-/** A number attribute of an outside element, read as JUCE reads one (a text that is no number
-    gives 0), but only from a text JUCE's reader takes safely: a text of more than 40
-    characters, or with an exponent of more than four digits, counts as missing. */
+/** A number attribute of an outside element, read by readBoundedNumber: a text that
+    readBoundedNumber refuses counts as missing. */
 double readBoundedDoubleAttribute (const juce::XmlElement& element, const juce::String& name, double defaultValue);
 
 /** The same for a whole number: a text of more than nine characters counts as missing. */

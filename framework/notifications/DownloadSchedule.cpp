@@ -62,10 +62,14 @@ public:
 
     void remove (const juce::Thread& download)
     {
-        const std::lock_guard lock (mutex);
+        {
+            const std::lock_guard lock (mutex);
 
-        if (const auto entry = find (download); entry != entries.end())
-            entries.erase (entry);
+            if (const auto entry = find (download); entry != entries.end())
+                entries.erase (entry);
+        }
+
+        wake.notify_one(); // with nothing left, the thread ends at once
     }
 
     bool contains (const juce::Thread& download)
@@ -86,8 +90,7 @@ private:
         return std::find_if (entries.begin(), entries.end(), [&] (const Entry& e) { return e.download == &download; });
     }
 
-    /** Runs until nothing is left to start, so that no idle thread stays in the host; the
-        state libcurl's libraries keep for the thread that loaded them goes with it. */
+    /** Runs until nothing is left to start, so that no idle thread stays in the host. */
     void run()
     {
         std::unique_lock lock (mutex);

@@ -8,9 +8,10 @@ namespace torsel
     thread per process that runs while anything is scheduled.
 
     A processor that is created and deleted at once, as a host's scan does, then starts no
-    thread and waits for none: adding and removing an entry only takes a lock. libcurl is
-    loaded on the schedule's thread too, before the first download is started, so that no
-    processor's deletion ever waits for the library to load. */
+    download and waits for nothing: adding and removing an entry only takes a lock (and the
+    first entry starts the schedule's thread). libcurl is loaded on the schedule's thread
+    too, before the first download is started, so that no processor's deletion ever waits
+    for the library to load. */
 class DownloadSchedule
 {
 public:

@@ -10,10 +10,19 @@ namespace torsel
 {
 /** The framework's processor base: the fixed answers every product shares, the click-free
     bypass cross-fade, and the state the editor shares with the processor. */
-class TorselProcessor : public virtual juce::AudioProcessor
+class TorselProcessor : public virtual juce::AudioProcessor, public juce::VST3ClientExtensions
 {
 public:
     TorselProcessor();
+
+    /** The interface id under which JUCE's VST3 component hands out this processor (as a
+        juce::AudioProcessor*, not a counted interface): a front over the component runs the
+        audio with it (see queryIAudioProcessor). */
+    static constexpr char processorInterfaceId[16] = { 'T', 'o', 'r', 's', 'e', 'l', 'P', 'r', 'o', 'c', 'e', 's', 's', 'o', 'r', '!' };
+
+    /** JUCE's VST3 component asks this for every interface id it is asked for; the processor
+        answers processorInterfaceId only. */
+    int32_t queryIAudioProcessor (const Steinberg::TUID iid, void** obj) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     const juce::String getName() const override;
@@ -42,6 +51,18 @@ public:
     juce::String getParameterLockText() const;
     juce::String getRandomLockText() const;
 
+    /** Sets both lock lists from a state a host restored, and counts the restore: an open
+        editor's controls then take the restored lists. */
+    void restoreLockTexts (const juce::String& parameterLocks, const juce::String& randomLocks);
+
+    /** How many states have restored the lock lists so far. Any thread. */
+    int getLockRestoreCount() const noexcept { return lockRestores.load(); }
+
+    /** The current preset's path or name, which the state carries as "Preset": written by state
+        loads on a host's thread and by the editor, read by state saves. */
+    juce::String getCurrentPresetName() const;
+    void setCurrentPresetName (const juce::String& name);
+
     std::atomic<bool> bypassRequested { false };
     BypassRamp wetFadeIn = BypassRamp::rising (1.0f);
     BypassRamp dryFadeIn = BypassRamp::rising (1.0f);
@@ -49,7 +70,6 @@ public:
     BypassRamp dryFadeOut = BypassRamp::fallingFrom (0.0f);
     bool bypassed = false;
     bool fullyBypassed = false;
-    juce::String currentPresetName { "Default" };
     double windowScale = 1.0;
     float brightness = 0.0f;
     float contrast = 0.0f;
@@ -69,11 +89,14 @@ protected:
     void applyBypassCrossFade (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& dry, int numSamples) noexcept;
 
 private:
-    juce::CriticalSection lockListLock;
+    // Guards the texts a state carries beside the parameters.
+    juce::CriticalSection stateTextLock;
+    juce::String currentPresetName { "Default" };
     juce::StringArray randomLockNames;
     juce::StringArray parameterLockNames;
     juce::String randomLockText;
     juce::String parameterLockText;
+    std::atomic<int> lockRestores { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TorselProcessor)
 };

@@ -1,12 +1,12 @@
 #include "PluginSettings.h"
 
+#include "framework/io/FolderReader.h"
+#include "framework/io/UntrustedText.h"
 #include "framework/io/UntrustedXml.h"
+#include "framework/io/UserFolders.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
-
-#include <vector>
 
 namespace torsel
 {
@@ -15,30 +15,6 @@ namespace
 // Placed between the data folder and the product name.
 const char* const presetsSubfolder = "/Presets/";
 
-/** A variable counts when it holds more than white space; only an absolute path is usable,
-    since a relative one would put the user's files wherever the host happens to run. */
-bool isUsableFolder (const juce::String& value)
-{
-    return value.trimStart().isNotEmpty() && value.startsWithChar ('/');
-}
-
-/** The user's home folder from the password database; empty when there is none or it is the
-    file-system root. */
-juce::String homeFromPasswordDatabase()
-{
-    const auto suggestedSize = sysconf (_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer ((size_t) (suggestedSize > 0 ? suggestedSize : 16384));
-    passwd entry {};
-    passwd* found = nullptr;
-
-    if (getpwuid_r (getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr
-        || found->pw_dir == nullptr)
-        return {};
-
-    const juce::String home (juce::CharPointer_UTF8 (found->pw_dir));
-    return isUsableFolder (home) && home != "/" ? home : juce::String();
-}
-
 /** The folder a path names: a symbolic link stands for its target, and a missing folder is
     created (a failure shows later, when something is written there). */
 juce::File resolvedFolder (const juce::String& path)
@@ -46,10 +22,7 @@ juce::File resolvedFolder (const juce::String& path)
     if (path.isEmpty())
         return {};
 
-    auto folder = juce::File (path);
-
-    if (folder.isSymbolicLink())
-        folder = folder.getLinkedTarget();
+    const auto folder = linkTargetOf (juce::File (path));
 
     if (! folder.exists())
         folder.createDirectory();
@@ -93,16 +66,12 @@ std::unique_ptr<juce::XmlElement> withSortedAttributes (const juce::XmlElement& 
 
 juce::String dataFolderPath (const juce::String& makerName)
 {
-    const auto xdgDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    const auto xdgDataHome = environmentVariable ("XDG_DATA_HOME");
 
-    if (isUsableFolder (xdgDataHome))
+    if (isUsableFolderPath (xdgDataHome))
         return xdgDataHome + "/" + makerName;
 
-    auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-
-    if (! isUsableFolder (home))
-        home = homeFromPasswordDatabase();
-
+    const auto home = homeFolderPath();
     return home.isEmpty() ? juce::String() : home + "/.local/share/" + makerName;
 }
 

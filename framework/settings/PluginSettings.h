@@ -9,7 +9,7 @@ namespace torsel
 /** The data folder path for a maker, before links are resolved and nothing created:
     XDG_DATA_HOME/maker, else HOME/.local/share/maker, else the password database's home
     folder/.local/share/maker. A variable counts when it is not blank and holds an absolute
-    path; an empty result means no home folder is known. */
+    path in well-formed UTF-8; an empty result means no home folder is known. */
 juce::String dataFolderPath (const juce::String& makerName);
 
 /** The settings store and folder finder: the user's data folder, the folders inside it, and
@@ -24,9 +24,6 @@ public:
     /** Names with their spaces removed; nothing is read from disk yet. */
     PluginSettings (const juce::String& productName, const juce::String& makerName);
     ~PluginSettings();
-
-    const juce::String& getProductName() const noexcept { return productName; }
-    const juce::String& getMakerName() const noexcept { return makerName; }
 
     // Each folder is created when missing, and a symbolic link stands for its target.
     juce::File getDataFolder() const;

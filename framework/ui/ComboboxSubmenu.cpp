@@ -2,110 +2,13 @@
 
 #include "framework/io/ExternalOpen.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <set>
-#include <string>
+#include <utility>
 
 namespace torsel
 {
 namespace
 {
 constexpr int rebuildDelayMs = 1000;
-
-// Deeper folder trees than this are not listed: a menu that deep cannot be used anyway, and the
-// scan recurses once per level.
-constexpr int maximumFolderDepth = 16;
-
-juce::String realPathOf (const juce::File& folder)
-{
-    char resolved[PATH_MAX];
-
-    if (realpath (folder.getFullPathName().toRawUTF8(), resolved) != nullptr)
-        return juce::String::fromUTF8 (resolved);
-
-    return folder.getFullPathName();
-}
-
-void sortByName (juce::Array<juce::File>& files)
-{
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-               { return a.getFileName().compareNatural (b.getFileName(), false) < 0; });
-}
-
-/** A folder's subfolders, each link replaced by the folder it points at, in name order. */
-juce::Array<juce::File> sortedSubfolders (const juce::File& folder)
-{
-    auto subfolders = folder.findChildFiles (juce::File::findDirectories, false, "*");
-
-    for (auto& subfolder : subfolders)
-        subfolder = subfolder.getLinkedTarget();
-
-    sortByName (subfolders);
-    return subfolders;
-}
-
-juce::Array<juce::File> sortedPresetFiles (const juce::File& folder)
-{
-    // The directory scan matches its pattern ignoring case; only ".oqp" in lower case is ours.
-    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.oqp");
-    files.removeIf ([] (const juce::File& file) { return ! file.getFileName().endsWith (".oqp"); });
-    sortByName (files);
-    return files;
-}
-
-/** Fills a menu from a presets folder tree, numbering the preset items and recording their
-    paths. Every real folder is listed once only, so links that lead back up the tree end. */
-class PresetMenuBuilder
-{
-public:
-    PresetMenuBuilder (juce::StringArray& pathsToFill, int& nextIdToUse, int tickedItemId)
-        : paths (pathsToFill), nextId (nextIdToUse), tickedId (tickedItemId)
-    {
-    }
-
-    void addTree (juce::PopupMenu& menu, const juce::File& presetsFolder)
-    {
-        markVisited (presetsFolder);
-        addFolderContents (menu, presetsFolder, 0);
-    }
-
-private:
-    void addFolderContents (juce::PopupMenu& menu, const juce::File& folder, int depth)
-    {
-        if (depth < maximumFolderDepth)
-        {
-            for (const auto& subfolder : sortedSubfolders (folder))
-            {
-                if (! markVisited (subfolder))
-                    continue;
-
-                juce::PopupMenu submenu;
-                addFolderContents (submenu, subfolder, depth + 1);
-                menu.addSubMenu (subfolder.getFileName(), submenu);
-            }
-        }
-
-        for (const auto& file : sortedPresetFiles (folder))
-        {
-            menu.addItem (nextId, file.getFileNameWithoutExtension(), true, nextId == tickedId);
-            paths.add (file.getFullPathName());
-            ++nextId;
-        }
-    }
-
-    /** False when the folder was listed already. */
-    bool markVisited (const juce::File& folder)
-    {
-        return visited.insert (realPathOf (folder).toStdString()).second;
-    }
-
-    juce::StringArray& paths;
-    int& nextId;
-    const int tickedId;
-    std::set<std::string> visited;
-};
 
 /** The path with backslashes as slashes and every drive prefix "C:" to "Z:" taken out, so that
     a path written on Windows finds the same file here. */
@@ -120,8 +23,9 @@ juce::String normalisedPresetPath (const juce::String& path)
 }
 } // namespace
 
-ComboboxSubmenu::ComboboxSubmenu()
-    : settings (JucePlugin_Name, JucePlugin_Manufacturer)
+ComboboxSubmenu::ComboboxSubmenu (const PresetScanLimits& scanLimits)
+    : settings (JucePlugin_Name, JucePlugin_Manufacturer),
+      loader (scanLimits, [this] (PresetListLoader::Tree newList) { listArrived (std::move (newList)); })
 {
     label.setJustificationType (juce::Justification::centred);
     label.setFont (juce::Font (14.0f, juce::Font::plain));
@@ -147,8 +51,10 @@ void ComboboxSubmenu::setChildLookAndFeel (juce::LookAndFeel* childLookAndFeel)
 
 void ComboboxSubmenu::setPreset (const juce::String& path, bool textOnly, bool rebuild)
 {
+    pathToFind.clear();
+
     if (rebuild)
-        rebuildMenu (false);
+        readFolder();
 
     if (textOnly)
     {
@@ -161,28 +67,24 @@ void ComboboxSubmenu::setPreset (const juce::String& path, bool textOnly, bool r
     }
     else
     {
-        pointAtFile (normalisedPresetPath (path));
+        const auto normalised = normalisedPresetPath (path);
+        label.setText (juce::File::createFileWithoutCheckingPath (normalised).getFileNameWithoutExtension(), juce::dontSendNotification);
+
+        if (rebuild)
+            pathToFind = normalised; // looked up in the new list when it arrives
+        else
+            findInList (normalised);
     }
 
     if (! menuBuilt)
-        buildMenu();
+        needList();
 }
 
-void ComboboxSubmenu::pointAtFile (const juce::String& path)
+void ComboboxSubmenu::findInList (const juce::String& path)
 {
     // Only full paths name a file; a relative one would be looked up in the host's working folder.
-    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
-
-    if (file.existsAsFile())
-    {
-        label.setText (file.getFileNameWithoutExtension(), juce::dontSendNotification);
+    if (juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
         currentItemId = 1 + presetPaths.indexOf (path);
-    }
-    else
-    {
-        label.setText (juce::File::createFileWithoutCheckingPath (path).getFileNameWithoutExtension(),
-                       juce::dontSendNotification);
-    }
 }
 
 juce::String ComboboxSubmenu::getCurrentPresetPath() const
@@ -199,12 +101,13 @@ void ComboboxSubmenu::rebuildMenu (bool deferred)
 {
     if (deferred)
     {
+        pathToFind.clear();
         currentItemId = -1;
         startTimer (rebuildDelayMs);
     }
     else
     {
-        buildMenu();
+        readFolder();
     }
 }
 
@@ -214,13 +117,61 @@ void ComboboxSubmenu::timerCallback()
     rebuildMenu (false);
 }
 
+void ComboboxSubmenu::needList()
+{
+    if (loader.isBusy())
+        return;
+
+    const auto folder = settings.getPresetsFolder();
+
+    if (const auto known = PresetListLoader::lastListOf (folder))
+    {
+        listArrived (known);
+        loader.readWhenChanged (folder, known);
+    }
+    else
+    {
+        loader.read (folder);
+    }
+}
+
+void ComboboxSubmenu::readFolder()
+{
+    loader.read (settings.getPresetsFolder());
+}
+
+void ComboboxSubmenu::listArrived (PresetListLoader::Tree newList)
+{
+    if (newList == nullptr)
+        return; // the folder has not changed
+
+    const auto currentPath = getCurrentPresetPath();
+    list = std::move (newList);
+    buildMenu();
+
+    // A preset set with a rebuild is looked up now; otherwise the current preset may have moved.
+    if (pathToFind.isNotEmpty())
+        findInList (std::exchange (pathToFind, {}));
+    else if (presetPaths.contains (currentPath))
+        currentItemId = 1 + presetPaths.indexOf (currentPath);
+
+    if (waitingStep.has_value())
+        step (*std::exchange (waitingStep, std::nullopt));
+}
+
 void ComboboxSubmenu::buildMenu()
 {
     menu.clear();
     presetPaths.clear();
     nextItemId = 1;
 
-    PresetMenuBuilder (presetPaths, nextItemId, currentItemId).addTree (menu, settings.getPresetsFolder());
+    if (list != nullptr)
+    {
+        addFolderContents (menu, list->getRoot());
+
+        if (! list->isComplete())
+            menu.addSectionHeader (listCutNotice);
+    }
 
     // Added as an item: addSeparator leaves it out at the top of an empty menu.
     juce::PopupMenu::Item separator;
@@ -230,16 +181,48 @@ void ComboboxSubmenu::buildMenu()
     menuBuilt = true;
 }
 
+void ComboboxSubmenu::addFolderContents (juce::PopupMenu& folderMenu, const PresetFolder& folder)
+{
+    for (const auto& subfolder : folder.subfolders)
+    {
+        juce::PopupMenu submenu;
+        addFolderContents (submenu, subfolder);
+        folderMenu.addSubMenu (subfolder.name, submenu);
+    }
+
+    for (const auto& preset : folder.presets)
+    {
+        folderMenu.addItem (nextItemId, preset.name, true, nextItemId == currentItemId);
+        presetPaths.add (preset.path);
+        ++nextItemId;
+    }
+}
+
 void ComboboxSubmenu::selectNext()
 {
-    currentItemId = currentItemId + 1 < nextItemId ? currentItemId + 1 : 1;
-    showSteppedPreset();
+    step (true);
 }
 
 void ComboboxSubmenu::selectPrevious()
 {
-    // From the first item, from none (0) and while a rebuild is pending (-1): the last one.
-    currentItemId = currentItemId > 1 ? currentItemId - 1 : nextItemId - 1;
+    step (false);
+}
+
+void ComboboxSubmenu::step (bool forward)
+{
+    // Before the first list has arrived, the step waits for it.
+    if (! menuBuilt)
+    {
+        waitingStep = forward;
+        needList();
+        return;
+    }
+
+    if (forward)
+        currentItemId = currentItemId + 1 < nextItemId ? currentItemId + 1 : 1;
+    else // from the first item, from none (0) and while a rebuild is pending (-1): the last one
+        currentItemId = currentItemId > 1 ? currentItemId - 1 : nextItemId - 1;
+
     showSteppedPreset();
 }
 
@@ -252,29 +235,41 @@ void ComboboxSubmenu::showSteppedPreset()
         return;
     }
 
-    setPreset (pathOfItem (currentItemId), false, true);
+    setPreset (pathOfItem (currentItemId), false, false);
     sendChangeMessage();
 }
 
 void ComboboxSubmenu::mouseDown (const juce::MouseEvent&)
 {
+    tickCurrentItem();
+
     const auto options = juce::PopupMenu::Options()
                              .withTargetComponent (this)
                              .withMinimumWidth (getWidth())
                              .withMaximumNumColumns (2)
                              .withStandardItemHeight (24);
 
-    menu.showMenuAsync (options, juce::ModalCallbackFunction::forComponent (menuCallback, this));
+    // A pick is read against the list shown, even when a newer one arrives meanwhile.
+    menu.showMenuAsync (options, [box = SafePointer<ComboboxSubmenu> (this), shownPaths = presetPaths] (int result)
+                        {
+                            // The box may have gone while its menu was open.
+                            if (box != nullptr)
+                                box->menuItemChosen (result, shownPaths);
+                        });
+
+    // What changed in the folder shows from the next opening on.
+    if (! loader.isBusy())
+        loader.readWhenChanged (settings.getPresetsFolder(), list);
 }
 
-void ComboboxSubmenu::menuCallback (int result, ComboboxSubmenu* box)
+void ComboboxSubmenu::tickCurrentItem()
 {
-    // The box may have gone while its menu was open.
-    if (box != nullptr)
-        box->menuItemChosen (result);
+    // Steps and picks do not rebuild the menu, so the tick moves when the menu is shown.
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        it.getItem().isTicked = currentItemId > 0 && it.getItem().itemID == currentItemId;
 }
 
-void ComboboxSubmenu::menuItemChosen (int result)
+void ComboboxSubmenu::menuItemChosen (int result, const juce::StringArray& shownPaths)
 {
     if (result == 0)
         return;
@@ -286,7 +281,7 @@ void ComboboxSubmenu::menuItemChosen (int result)
     }
 
     currentItemId = result;
-    setPreset (pathOfItem (result), false, true);
+    setPreset (result <= shownPaths.size() ? shownPaths[result - 1] : juce::String(), false, false);
     sendChangeMessage();
 }
 

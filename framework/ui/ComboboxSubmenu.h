@@ -1,8 +1,11 @@
 #pragma once
 
 #include "framework/settings/PluginSettings.h"
+#include "framework/ui/PresetListLoader.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
 
 namespace torsel
 {
@@ -12,7 +15,9 @@ namespace torsel
     wrap-around and tells its change listener when a preset was picked or stepped to; the
     listener reads getCurrentPresetPath and loads that file.
 
-    Message thread only. */
+    The folder is read in the background (see PresetListLoader) when the box first needs its
+    list, when asked to rebuild, and, when the folder changed, after the menu was opened; steps
+    and picks use the list the box has. Message thread only. */
 class ComboboxSubmenu : public juce::Component,
                         public juce::ChangeBroadcaster,
                         public juce::Timer
@@ -21,7 +26,10 @@ public:
     /** The id of the "Open presets folder" item. */
     static constexpr int openFolderItemId = 99999;
 
-    ComboboxSubmenu();
+    /** What the menu says when a scan limit cut the list short. */
+    static constexpr const char* listCutNotice = "Not all presets are listed: the folder is too large";
+
+    explicit ComboboxSubmenu (const PresetScanLimits& scanLimits = {});
     ~ComboboxSubmenu() override;
 
     /** Gives the label and the menu this look-and-feel. */
@@ -30,15 +38,18 @@ public:
     /** Points the box at a preset without telling the listener: textOnly shows the text as it
         stands; "Init" makes item 1 current; otherwise a full path (backslashes and drive
         letters are tolerated) shows its name and, when it is listed, becomes current.
-        rebuild rescans the folder first. */
+        rebuild reads the folder anew; the path is looked up again in the new list. */
     void setPreset (const juce::String& path, bool textOnly, bool rebuild);
 
     /** The path of the current item, or an empty text when no listed preset is current. */
     juce::String getCurrentPresetPath() const;
 
-    /** Rescans the presets folder now, or (deferred) clears the current item now and rescans
-        one second later; another deferral meanwhile restarts the wait. */
+    /** Reads the presets folder anew now, or (deferred) clears the current item now and reads
+        it one second later; another deferral meanwhile restarts the wait. */
     void rebuildMenu (bool deferred);
+
+    /** Whether the folder is being read and the box waits for the list. */
+    bool isReadingFolder() const noexcept { return loader.isBusy(); }
 
     /** Step to the following or preceding preset, wrapping around, and tell the listener. */
     void selectNext();
@@ -57,13 +68,18 @@ public:
     void timerCallback() override;
 
 private:
-    static void menuCallback (int result, ComboboxSubmenu* box);
-    void menuItemChosen (int result);
+    void tickCurrentItem();
+    void menuItemChosen (int result, const juce::StringArray& shownPaths);
 
     juce::String pathOfItem (int itemId) const;
-    void pointAtFile (const juce::String& path);
+    void findInList (const juce::String& path);
+    void step (bool forward);
     void showSteppedPreset();
+    void needList();
+    void readFolder();
+    void listArrived (PresetListLoader::Tree newList);
     void buildMenu();
+    void addFolderContents (juce::PopupMenu& folderMenu, const PresetFolder& folder);
     void revealPresetsFolder();
 
     juce::Label label;
@@ -73,6 +89,10 @@ private:
     int currentItemId = 0;
     PluginSettings settings;
     bool menuBuilt = false;
+    PresetListLoader::Tree list;
+    juce::String pathToFind;        // looked up again when the list read for it arrives
+    std::optional<bool> waitingStep; // a step taken before the first list (true: forward)
+    PresetListLoader loader;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComboboxSubmenu)
 };

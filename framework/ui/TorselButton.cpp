@@ -124,6 +124,19 @@ void TorselButton::unlock()
     applyBadgeRule (lockIcon, *this, locked);
 }
 
+void TorselButton::takeLockLists (const juce::StringArray& parameterLocks, const juce::StringArray& randomLocks, bool unlockUnnamed)
+{
+    if (parameter == nullptr)
+        return;
+
+    const auto name = parameter->getName (50);
+
+    if (parameterLocks.contains (name) || randomLocks.contains (name))
+        lock();
+    else if (unlockUnnamed)
+        unlock();
+}
+
 //==============================================================================
 void TorselButton::buildMenu()
 {

@@ -45,6 +45,10 @@ public:
         locked for good. */
     void unlock();
 
+    /** Takes the button's lock from a processor's lock lists: a button named in either list is
+        locked. One the lists do not name keeps its lock, or with unlockUnnamed is unlocked. */
+    void takeLockLists (const juce::StringArray& parameterLocks, const juce::StringArray& randomLocks, bool unlockUnnamed);
+
     /** Receives the lock menu's result; a null button (deleted meanwhile) is ignored. */
     static void menuItemChosen (int result, TorselButton* button);
 

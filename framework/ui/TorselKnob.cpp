@@ -1,6 +1,7 @@
 #include "TorselKnob.h"
 
 #include "TorselKnobDisplays.h"
+#include "framework/processor/ParameterGesture.h"
 
 namespace torsel
 {
@@ -32,16 +33,17 @@ TorselKnob::~TorselKnob()
 
 int TorselKnob::scale() const noexcept
 {
-    return juce::jmax (1, imageScale);
+    return juce::jmax (1, style.imageScale);
 }
 
 //==============================================================================
 void TorselKnob::init (juce::AudioProcessorParameter* parameterToUse, const juce::Image& image, int frames,
-                       int x, int y, juce::Slider::SliderStyle style)
+                       int x, int y, juce::Slider::SliderStyle sliderStyle, const Style& knobStyle)
 {
+    style = knobStyle;
     setParameter (parameterToUse);
     setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    setSliderStyle (style);
+    setSliderStyle (sliderStyle);
 
     if (parameterToUse != nullptr)
     {
@@ -49,7 +51,7 @@ void TorselKnob::init (juce::AudioProcessorParameter* parameterToUse, const juce
         setValue (parameterToUse->getValue(), juce::dontSendNotification);
         setDoubleClickReturnValue (true, parameterToUse->getDefaultValue(), juce::ModifierKeys::altModifier);
 
-        if (popupMode != 3)
+        if (style.popupMode != PopupMode::none)
         {
             lockEnabled = true;
             valueEntryEnabled = true;
@@ -66,15 +68,15 @@ void TorselKnob::init (juce::AudioProcessorParameter* parameterToUse, const juce
 
     setFilmstrip (image, frames);
 
-    const auto gap = popupMode == 0 ? 10 : 0;
+    const auto gap = style.popupMode == PopupMode::label ? 10 : 0;
     labelGap = (float) gap;
     setKnobBounds (x, y, 0, 0, gap);
 
     const auto linearSensitivity = [] (int size) { return size < 16 ? 8 : size / 2; };
 
-    if (style == juce::Slider::LinearHorizontal)
+    if (sliderStyle == juce::Slider::LinearHorizontal)
         setMouseDragSensitivity (linearSensitivity (getWidth()));
-    else if (style == juce::Slider::LinearVertical)
+    else if (sliderStyle == juce::Slider::LinearVertical)
         setMouseDragSensitivity (linearSensitivity (getHeight()));
 }
 
@@ -104,7 +106,7 @@ void TorselKnob::setFilmstrip (const juce::Image& image, int frames)
         lastFrame = 0;
     }
 
-    if (popupMode == 0)
+    if (style.popupMode == PopupMode::label)
     {
         addAndMakeVisible (valueLabel);
         valueLabel.setFont (labelFont);
@@ -126,7 +128,7 @@ void TorselKnob::setKnobBounds (int x, int y, int extraWidth, int newLabelX, int
 {
     const auto s = scale();
 
-    if (popupMode != 0)
+    if (style.popupMode != PopupMode::label)
     {
         setBounds (x, y, juce::roundToInt ((float) frameWidth / (float) s),
                    juce::roundToInt ((float) frameHeight / (float) s));
@@ -222,6 +224,32 @@ void TorselKnob::updateFromParameter()
     }
 }
 
+void TorselKnob::setValueAsGesture (double newValue)
+{
+    setValue (newValue, juce::dontSendNotification);
+
+    if (parameter != nullptr)
+        setAsGesture (*parameter, (float) getValue());
+
+    showValueInLabel();
+}
+
+void TorselKnob::takeLockLists (const juce::StringArray& parameterLocks, const juce::StringArray& randomLocks, bool unlockUnnamed)
+{
+    if (parameter == nullptr)
+        return;
+
+    const auto name = parameter->getName (50);
+
+    if (parameterLocks.contains (name))
+        lock();
+    else if (unlockUnnamed)
+        unlock();
+
+    if (randomLockEnabled && randomLocks.contains (name))
+        randomLocked = true;
+}
+
 void TorselKnob::buildMenu()
 {
     menu.clear();
@@ -289,7 +317,7 @@ void TorselKnob::showPopupDisplay()
     if (popupDisplay == nullptr)
     {
         popupDisplay = std::make_unique<PopupDisplayComponent> (*this);
-        popupDisplay->setAllowedPlacement (popupPlacement);
+        popupDisplay->setAllowedPlacement ((int) style.popupPlacement);
 
         addToPopupParentIfShownThere (*popupDisplay);
     }
@@ -311,8 +339,8 @@ void TorselKnob::showValueBubble()
 // Popups shown in the parent live there, so that they may reach past the knob's bounds.
 void TorselKnob::addToPopupParentIfShownThere (juce::Component& popup)
 {
-    if (showPopupInParent && popupParent != nullptr)
-        popupParent->addChildComponent (popup);
+    if (style.showPopupInParent && style.popupParent != nullptr)
+        style.popupParent->addChildComponent (popup);
 }
 
 void TorselKnob::openValueEntryBox()
@@ -321,8 +349,8 @@ void TorselKnob::openValueEntryBox()
     {
         valueEntryBox = std::make_unique<TorselBubbleEditValueKnob> (*this);
 
-        if (popupParent != nullptr)
-            popupParent->addChildComponent (*valueEntryBox);
+        if (style.popupParent != nullptr)
+            style.popupParent->addChildComponent (*valueEntryBox);
     }
 
     valueEntryBox->open();
@@ -342,7 +370,7 @@ void TorselKnob::showValueInLabel()
 //==============================================================================
 void TorselKnob::mouseEnter (const juce::MouseEvent&)
 {
-    if (popupMode == 0)
+    if (style.popupMode == PopupMode::label)
         startTimer (labelTimer, 200);
 
     sendActionMessage (ControlActionMessage::knobName);
@@ -350,14 +378,14 @@ void TorselKnob::mouseEnter (const juce::MouseEvent&)
 
 void TorselKnob::mouseExit (const juce::MouseEvent&)
 {
-    if (popupMode == 0)
+    if (style.popupMode == PopupMode::label)
     {
         if (! valueLabel.isBeingEdited())
             startTimer (labelTimer, 450);
     }
-    else if (popupMode == 1 && popupDisplay != nullptr)
+    else if (style.popupMode == PopupMode::arrowBubble && popupDisplay != nullptr)
         popupDisplay->startTimer (500);
-    else if (popupMode == 2 && valueBubble != nullptr)
+    else if (style.popupMode == PopupMode::fadingBubble && valueBubble != nullptr)
         valueBubble->startTimer (500);
 }
 
@@ -404,11 +432,11 @@ void TorselKnob::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    if (popupMode == 1 && popupDisplay == nullptr)
+    if (style.popupMode == PopupMode::arrowBubble && popupDisplay == nullptr)
     {
         showPopupDisplay();
     }
-    else if (popupMode == 2)
+    else if (style.popupMode == PopupMode::fadingBubble)
     {
         startValueEntryCloseTimer (250);
         showValueBubble();
@@ -426,15 +454,15 @@ void TorselKnob::mouseDrag (const juce::MouseEvent& e)
     if (sliderTookPress)
         juce::Slider::mouseDrag (e);
 
-    if (popupMode == 0)
+    if (style.popupMode == PopupMode::label)
     {
         showValueInLabel();
     }
-    else if (popupMode == 1)
+    else if (style.popupMode == PopupMode::arrowBubble)
     {
         showPopupDisplay();
     }
-    else if (popupMode == 2 && ! mods.isShiftDown())
+    else if (style.popupMode == PopupMode::fadingBubble && ! mods.isShiftDown())
     {
         startValueEntryCloseTimer (150);
         showValueBubble();
@@ -453,9 +481,9 @@ void TorselKnob::mouseUp (const juce::MouseEvent& e)
 {
     mouseHeld = false;
 
-    if (popupMode == 1 && popupDisplay != nullptr)
+    if (style.popupMode == PopupMode::arrowBubble && popupDisplay != nullptr)
         popupDisplay->startTimer (500);
-    else if (popupMode == 2 && valueBubble != nullptr)
+    else if (style.popupMode == PopupMode::fadingBubble && valueBubble != nullptr)
         valueBubble->startTimer (500);
 
     juce::Slider::mouseUp (e);
@@ -467,7 +495,7 @@ void TorselKnob::mouseDoubleClick (const juce::MouseEvent& e)
     if (e.eventComponent == this)
         juce::Slider::mouseDoubleClick (e);
 
-    if (popupMode == 2 && valueBubble != nullptr)
+    if (style.popupMode == PopupMode::fadingBubble && valueBubble != nullptr)
     {
         valueBubble->show();
         valueBubble->startTimer (600);
@@ -476,12 +504,12 @@ void TorselKnob::mouseDoubleClick (const juce::MouseEvent& e)
 
 void TorselKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (popupMode == 0)
+    if (style.popupMode == PopupMode::label)
         showValueInLabel();
 
     juce::Slider::mouseWheelMove (e, wheel);
 
-    if (popupMode == 1)
+    if (style.popupMode == PopupMode::arrowBubble)
     {
         const auto existed = popupDisplay != nullptr;
         showPopupDisplay();
@@ -489,7 +517,7 @@ void TorselKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
         if (existed)
             popupDisplay->startTimer (500);
     }
-    else if (popupMode == 2)
+    else if (style.popupMode == PopupMode::fadingBubble)
     {
         startValueEntryCloseTimer (150);
         const auto existed = valueBubble != nullptr;

@@ -55,7 +55,7 @@ juce::String valueText (TorselKnob& owner)
 TorselKnob::PopupDisplayComponent::PopupDisplayComponent (TorselKnob& knob)
     : owner (knob),
       font (knob.getLookAndFeel().getSliderPopupFont (knob)),
-      opacity (knob.popupOpacity)
+      opacity (knob.style.popupOpacity)
 {
     setAlwaysOnTop (true);
     setAllowedPlacement (knob.getLookAndFeel().getSliderPopupPlacement (knob));
@@ -69,7 +69,7 @@ void TorselKnob::PopupDisplayComponent::refresh()
 {
     setVisible (true);
     text = valueText (owner);
-    setPosition (&owner, owner.popupDistance, owner.popupArrowLength);
+    setPosition (&owner, owner.style.popupDistance, owner.style.popupArrowLength);
     repaint();
 }
 
@@ -95,7 +95,7 @@ void TorselKnob::PopupDisplayComponent::timerCallback()
 TorselKnob::TorselBubbleKnob::TorselBubbleKnob (TorselKnob& knob)
     : owner (knob),
       font (knob.getLookAndFeel().getSliderPopupFont (knob)),
-      opacity (knob.popupOpacity)
+      opacity (knob.style.popupOpacity)
 {
     setAlwaysOnTop (true);
     setLookAndFeel (&knob.getLookAndFeel());
@@ -113,8 +113,8 @@ void TorselKnob::TorselBubbleKnob::show()
     const auto textWidth = font.getStringWidth (text);
     const auto knob = owner.getBounds();
 
-    setBounds (knob.getX() + (int) owner.popupOffsetX + (knob.getWidth() - (textWidth + 20)) / 2,
-               knob.getY() + (int) owner.popupOffsetY + knob.getHeight() + 5,
+    setBounds (knob.getX() + (int) owner.style.popupOffsetX + (knob.getWidth() - (textWidth + 20)) / 2,
+               knob.getY() + (int) owner.style.popupOffsetY + knob.getHeight() + 5,
                textWidth + 21,
                (int) (font.getHeight() * 1.6f) + 3);
     repaint();
@@ -145,7 +145,7 @@ void TorselKnob::TorselBubbleKnob::timerCallback()
 TorselKnob::TorselBubbleEditValueKnob::TorselBubbleEditValueKnob (TorselKnob& knob)
     : owner (knob),
       editor (juce::String(), 0),
-      opacity (knob.popupOpacity)
+      opacity (knob.style.popupOpacity)
 {
     setAlwaysOnTop (true);
     setLookAndFeel (&knob.getLookAndFeel());
@@ -178,10 +178,10 @@ void TorselKnob::TorselBubbleEditValueKnob::open()
     animator.cancelAnimation (this, true);
 
     const auto knob = owner.getBounds();
-    const auto width = owner.valueBoxWidth > 0 ? owner.valueBoxWidth : juce::jmax (knob.getWidth(), 50);
+    const auto width = owner.style.valueBoxWidth > 0 ? owner.style.valueBoxWidth : juce::jmax (knob.getWidth(), 50);
 
-    setBounds (knob.getX() + (int) owner.popupOffsetX - (width - knob.getWidth()) / 2,
-               knob.getY() + (int) owner.popupOffsetY + knob.getHeight() + 5,
+    setBounds (knob.getX() + (int) owner.style.popupOffsetX - (width - knob.getWidth()) / 2,
+               knob.getY() + (int) owner.style.popupOffsetY + knob.getHeight() + 5,
                width, 28);
     editor.setBounds (0, -2, width, 28);
     editor.setText (parameter->getText (parameter->getValue(), 12), false);

@@ -1,6 +1,7 @@
 #include "ClapGui.h"
 
 #include "ClapEventLoop.h"
+#include "framework/ui/WindowManagerAtoms.h"
 
 #include <cstring>
 
@@ -54,7 +55,11 @@ bool ClapGui::create (const char* api, bool isFloating)
     if (frame != nullptr || ! isApiSupported (api, isFloating) || ! eventLoop.isDriven() || ! processor.hasEditor())
         return false;
 
-    frame = std::make_unique<ClapEditorFrame> (processor, [this] (int width, int height) { return askHostToResize (width, height); });
+    {
+        // The first editor starts JUCE's window system, which must find these atoms.
+        const torsel::ScopedWindowManagerAtoms windowManagerAtoms;
+        frame = std::make_unique<ClapEditorFrame> (processor, [this] (int width, int height) { return askHostToResize (width, height); });
+    }
 
     if (! frame->hasEditor())
     {

@@ -5,6 +5,7 @@
 #include "JuceLifetime.h"
 #include "engine/ProductInfo.h"
 #include "engine/SampleRateRange.h"
+#include "framework/io/UntrustedText.h"
 #include "framework/io/UntrustedXml.h"
 
 #include <algorithm>
@@ -409,10 +410,12 @@ bool ClapPlugin::paramTextToValue (clap_id paramId, const char* display, double*
 {
     auto* parameter = parameterFor (paramId);
 
-    if (parameter == nullptr || display == nullptr || value == nullptr)
+    const auto text = torsel::stringFromUntrustedBytes (display);
+
+    if (parameter == nullptr || ! text.has_value() || value == nullptr)
         return false;
 
-    *value = parameter->getValueForText (juce::String::fromUTF8 (display));
+    *value = parameter->getValueForText (*text);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "PluginCompatibility.h"
 #include "RateCheckingComponent.h"
 #include "RefCounted.h"
+#include "framework/ui/WindowManagerAtoms.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -149,7 +150,12 @@ public:
             return kInvalidArgument;
 
         if (! sameId (cid, compatibilityTuid()))
+        {
+            // JUCE's first instance starts its plug-in message thread and, with it, its window
+            // system, which must find these atoms.
+            const torsel::ScopedWindowManagerAtoms windowManagerAtoms;
             return createRateCheckingInstance (*inner, cid, iid, obj);
+        }
 
         auto* compatibility = new Compatibility (componentIdHex());
         const auto result = compatibility->queryInterface (iid, obj);

@@ -1,11 +1,15 @@
 #include "RateCheckingComponent.h"
 
 #include "ComponentStateCheck.h"
+#include "DirectAudioPath.h"
 #include "RefCounted.h"
 #include "engine/SampleRateRange.h"
+#include "framework/processor/TorselProcessor.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+
+#include <optional>
 
 
 namespace
@@ -15,10 +19,13 @@ using namespace Steinberg;
 class RateCheckingComponent final : public RefCounted<Vst::IComponent>, public Vst::IAudioProcessor
 {
 public:
-    /** Takes over one reference to each of JUCE's interfaces. */
-    RateCheckingComponent (Vst::IComponent* juceComponent, Vst::IAudioProcessor* juceProcessor)
+    /** Takes over one reference to each of JUCE's interfaces; runs the audio of the plug-in's
+        processor, when JUCE's component hands it out, on the direct path. */
+    RateCheckingComponent (Vst::IComponent* juceComponent, Vst::IAudioProcessor* juceProcessor, juce::AudioProcessor* audioProcessor)
         : component (juceComponent), processor (juceProcessor)
     {
+        if (audioProcessor != nullptr)
+            directPath.emplace (*audioProcessor);
     }
 
     ~RateCheckingComponent()
@@ -53,7 +60,12 @@ public:
         if (! SampleRateRange::contains (setup.sampleRate))
             return kInvalidArgument;
 
-        return processor->setupProcessing (setup);
+        const auto result = processor->setupProcessing (setup);
+
+        if (result == kResultOk && directPath)
+            directPath->setSampleSize (setup.symbolicSampleSize);
+
+        return result;
     }
 
     // IComponent
@@ -75,7 +87,12 @@ public:
 
     tresult PLUGIN_API activateBus (Vst::MediaType type, Vst::BusDirection dir, int32 index, TBool state) override
     {
-        return component->activateBus (type, dir, index, state);
+        const auto result = component->activateBus (type, dir, index, state);
+
+        if (result == kResultOk && directPath)
+            directPath->setBusActive (type, dir, index, state != 0);
+
+        return result;
     }
 
     tresult PLUGIN_API setActive (TBool state) override { return component->setActive (state); }
@@ -97,12 +114,16 @@ public:
     tresult PLUGIN_API canProcessSampleSize (int32 symbolicSampleSize) override { return processor->canProcessSampleSize (symbolicSampleSize); }
     uint32 PLUGIN_API getLatencySamples() override { return processor->getLatencySamples(); }
     tresult PLUGIN_API setProcessing (TBool state) override { return processor->setProcessing (state); }
-    tresult PLUGIN_API process (Vst::ProcessData& data) override { return processor->process (data); }
+    tresult PLUGIN_API process (Vst::ProcessData& data) override
+    {
+        return directPath ? directPath->process (*processor, data) : processor->process (data);
+    }
     uint32 PLUGIN_API getTailSamples() override { return processor->getTailSamples(); }
 
 private:
     Vst::IComponent* const component;
     Vst::IAudioProcessor* const processor;
+    std::optional<DirectAudioPath> directPath;
 };
 
 template <typename Interface>
@@ -135,7 +156,9 @@ tresult createRateCheckingInstance (IPluginFactory& juceFactory, FIDString cid, 
     }
 
     created.release();
-    auto* front = new RateCheckingComponent (component, processor);
+    void* audioProcessor = nullptr;
+    component->queryInterface (torsel::TorselProcessor::processorInterfaceId, &audioProcessor);
+    auto* front = new RateCheckingComponent (component, processor, static_cast<juce::AudioProcessor*> (audioProcessor));
     const auto answer = front->queryInterface (iid, obj);
     front->release();
     return answer;

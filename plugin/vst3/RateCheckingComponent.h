@@ -5,6 +5,7 @@
 /** Creates a class of JUCE's factory. The audio component comes behind a front whose
     setupProcessing refuses sample rates the DSP is not made for (kInvalidArgument, and JUCE's
     component never sees them) and whose setState passes on only states JUCE's wrapper reads
-    safely (setCheckedState); every other call and interface goes straight to JUCE's. */
+    safely (setCheckedState), and whose process runs the usual blocks on the direct path
+    (DirectAudioPath); every other call and interface goes straight to JUCE's. */
 Steinberg::tresult createRateCheckingInstance (Steinberg::IPluginFactory& juceFactory, Steinberg::FIDString cid,
                                               Steinberg::FIDString iid, void** obj);

@@ -93,7 +93,7 @@ struct WantedState
             processor.parameters[(size_t) index]->setValueNotifyingHost (value);
 
         processor.setModuleOrder (order);
-        processor.currentPresetName = presetName;
+        processor.setCurrentPresetName (presetName);
 
         std::vector<float> all;
 
@@ -347,7 +347,7 @@ TEST (Ardour, RestoresTheStateAndProcessesNoiseAfterSaveCloseAndReopen)
     OstravelProcessor restored;
     restored.setStateInformation (reopened.getData(), (int) reopened.getSize());
     EXPECT_EQ (testing_state::moduleOrderOf (restored), wanted.order);
-    EXPECT_EQ (restored.currentPresetName, wanted.presetName);
+    EXPECT_EQ (restored.getCurrentPresetName(), wanted.presetName);
 
     for (int index = 0; index < ParameterIndex::count; ++index)
         EXPECT_EQ (testing_state::valueOf (restored, index), values[(size_t) index]) << "parameter " << index;

@@ -4,6 +4,8 @@
 #include "ClapTestSupport.h"
 #include "X11ParentWindow.h"
 #include "tests/support/ImageTestHelpers.h"
+#include "tests/support/RandomizerChecks.h"
+#include "tests/support/XErrorLog.h"
 #include "plugin/clap/ClapPosixFdSupport.h"
 
 #include <clap/ext/gui.h>
@@ -14,6 +16,7 @@
 
 using namespace clap_test;
 using testsupport::samePixels;
+using testsupport::XErrorLog;
 
 namespace
 {
@@ -92,7 +95,8 @@ void drag (ClapInstance& instance, juce::Point<int> from, juce::Point<int> to)
 }
 
 /** A host's open editor: created, scaled, embedded in the host's window and shown, the way a
-    host goes through clap.gui; hidden and destroyed at the end. */
+    host goes through clap.gui; hidden and destroyed at the end, when no X error may have been
+    raised meanwhile. */
 class OpenEditor
 {
 public:
@@ -129,6 +133,9 @@ public:
             gui.hide (instance.get());
             gui.destroy (instance.get());
         }
+
+        parent.reset(); // its connection hears the last of its errors as it closes
+        EXPECT_TRUE (xErrors.isClean());
     }
 
     bool isOpen() const noexcept { return created; }
@@ -175,6 +182,7 @@ public:
     const clap_plugin_gui_t& extension() const noexcept { return gui; }
 
 private:
+    XErrorLog xErrors;
     ClapInstance& instance;
     const clap_plugin_gui_t& gui;
     std::optional<X11ParentWindow> parent;
@@ -403,6 +411,7 @@ TEST (ClapGui, DestroyingThePluginWithItsEditorOpenIsSafe)
     ASSERT_TRUE (ostravel.activate (48000.0, 1, 256));
 
     const auto& gui = *ostravel.extension<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    const XErrorLog xErrors;
     X11ParentWindow parent (900, 445);
     ASSERT_TRUE (gui.create (ostravel.get(), CLAP_WINDOW_API_X11, false));
     const auto window = x11Window (parent.getId());
@@ -418,6 +427,8 @@ TEST (ClapGui, DestroyingThePluginWithItsEditorOpenIsSafe)
     EXPECT_EQ (parent.countChildren(), 0) << "the editor's window went with the plug-in";
     EXPECT_TRUE (ostravel.record().watchedFds.empty()) << "descriptors left with the host";
     EXPECT_TRUE (ostravel.record().liveTimers.empty()) << "timers left with the host";
+    parent.sync();
+    EXPECT_TRUE (xErrors.isClean());
 }
 
 /** Hosts that run only one of the two event sources still get a live editor. */
@@ -509,4 +520,61 @@ TEST (ClapGui, EditorChangesReachTheHostAsEvents)
 
     for (const auto& [id, value] : lastValues)
         EXPECT_NEAR (ostravel->parameterValue (id), value, 1.0e-6) << "parameter " << id;
+}
+
+TEST (ClapGui, EachRealClickOnTheRandomizerWritesTheKnobsAsGesturesTheHostRecords)
+{
+    auto ostravel = createOstravel();
+    ASSERT_TRUE (ostravel->activate (48000.0, 1, 256));
+    OpenEditor editor (*ostravel);
+    ASSERT_TRUE (editor.isOpen());
+    editor.settledScreen();
+
+    // The randomizer button: 31 x 25 at (589, 10) of the 900-pixel-wide editor.
+    const auto scale = editor.size().width / 900.0;
+    const auto centre = (juce::Point<double> (604.5, 22.5) * scale).toInt();
+    const auto& params = ostravel->params();
+    const auto count = params.count (ostravel->get());
+    auto& events = ostravel->record().receivedEvents;
+
+    // A timer that follows the parameters can win against a late knob write now and then: a
+    // run of clicks shows it. (No "--sync": it waits for good when the pointer already rests
+    // on the button.)
+    for (int click = 0; click < 10; ++click)
+    {
+        SCOPED_TRACE ("click " + std::to_string (click));
+        std::vector<testing_randomizer::Observed> observed;
+
+        for (uint32_t index = 0; index < count; ++index)
+        {
+            clap_param_info_t info {};
+            ASSERT_TRUE (params.get_info (ostravel->get(), index, &info));
+            observed.push_back ({ info.name, (float) ostravel->parameterValue (info.id) });
+        }
+
+        events.clear();
+        xdotool (*ostravel, { "mousemove", juce::String (centre.x), juce::String (centre.y), "sleep", "0.1", "click", "1" });
+        ostravel->runMainLoop (300);
+
+        if (ostravel->record().flushRequests > 0)
+            ostravel->flush ({});
+
+        for (uint32_t id = 0; id < count; ++id)
+        {
+            auto& o = observed[id];
+            o.after = (float) ostravel->parameterValue (id);
+            o.gestureBegins = (int) std::count_if (events.begin(), events.end(), [id] (const ParameterEvent& e) { return e.id == id && e.type == CLAP_EVENT_PARAM_GESTURE_BEGIN; });
+            o.gestureEnds = (int) std::count_if (events.begin(), events.end(), [id] (const ParameterEvent& e) { return e.id == id && e.type == CLAP_EVENT_PARAM_GESTURE_END; });
+        }
+
+        std::vector<uint8_t> state;
+        ASSERT_TRUE (ostravel->saveState (state));
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.data(), (int) state.size());
+        ASSERT_NE (xml, nullptr);
+        testing_randomizer::expectOneRandomizerClick (observed, testing_randomizer::moduleOrderIn (*xml));
+
+        ostravel->runMainLoop (300); // the next click is no double click
+    }
+
+    saveScreenshot (editor.window().capture(), "clap-editor-randomized.png");
 }

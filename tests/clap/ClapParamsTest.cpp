@@ -1,5 +1,6 @@
 #include "ClapTestSupport.h"
 #include "plugin/clap/OutgoingParameterEvents.h"
+#include "tests/support/ParameterTextCases.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,20 @@ TEST_F (ClapParams, TextsComeFromTheParametersBothWays)
     }
 
     EXPECT_EQ (textOf (params, plugin, 3, 0.2), "\xc2\xb1" "10cents");
+}
+
+TEST_F (ClapParams, EveryTextReadsBackAsItself)
+{
+    const auto clapText = [this] (int id, double value) { return juce::String::fromUTF8 (textOf (params, plugin, (clap_id) id, value).c_str()); };
+    const auto clapValue = [this] (int id, const juce::String& text)
+    {
+        double value = -1.0;
+        EXPECT_TRUE (params.text_to_value (plugin, (clap_id) id, text.toRawUTF8(), &value)) << text;
+        return value;
+    };
+
+    parameter_texts::expectEveryTextReadsBackAsItself (clapText, clapValue);
+    parameter_texts::expectTypedTextsShowAsListed (clapText, clapValue);
 }
 
 TEST_F (ClapParams, TextIsCutToTheHostsBufferOnWholeCharacters)

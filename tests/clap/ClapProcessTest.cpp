@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "plugin/clap/ClapAudioPortsConfig.h"
 #include "ClapTestSupport.h"
 
@@ -14,6 +14,7 @@
 #include <thread>
 
 using namespace clap_test;
+using testing_memory::AllocationCounter;
 
 namespace
 {

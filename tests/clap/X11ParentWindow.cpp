@@ -7,16 +7,6 @@
 
 namespace clap_test
 {
-namespace
-{
-// A host outlives the errors of its plug-ins' windows (a window already gone, say); Xlib's
-// default handler would end the process.
-int ignoreXError (Display*, XErrorEvent*)
-{
-    return 0;
-}
-} // namespace
-
 X11ParentWindow::X11ParentWindow (uint32_t w, uint32_t h)
     : width (w), height (h)
 {
@@ -26,7 +16,6 @@ X11ParentWindow::X11ParentWindow (uint32_t w, uint32_t h)
     if (display == nullptr)
         return;
 
-    XSetErrorHandler (ignoreXError);
     const auto screen = DefaultScreen (display);
     window = XCreateSimpleWindow (display, RootWindow (display, screen), 0, 0, width, height, 0,
                                   BlackPixel (display, screen), 0x404040);
@@ -53,9 +42,14 @@ void X11ParentWindow::setSize (uint32_t w, uint32_t h)
     XSync (display, False);
 }
 
-juce::Image X11ParentWindow::capture() const
+void X11ParentWindow::sync() const
 {
     XSync (display, False);
+}
+
+juce::Image X11ParentWindow::capture() const
+{
+    sync();
     const auto destroyImage = [] (XImage* image) { XDestroyImage (image); };
     const std::unique_ptr<XImage, decltype (destroyImage)> pixels (
         XGetImage (display, window, 0, 0, width, height, AllPlanes, ZPixmap), destroyImage);

@@ -10,7 +10,8 @@ namespace clap_test
 {
 /** A host's top-level X11 window, on its own connection to the X server, that a plug-in's
     editor is embedded in. Xvfb has no window manager: the window sits at the screen's
-    top-left corner, so its coordinates are the screen's. */
+    top-left corner, so its coordinates are the screen's. It keeps whatever X error handler
+    the process has: Xlib's default one ends the process at the first error. */
 class X11ParentWindow
 {
 public:
@@ -24,6 +25,9 @@ public:
     unsigned long getId() const noexcept { return window; }
 
     void setSize (uint32_t width, uint32_t height);
+
+    /** Waits until the server has handled this connection's requests and reported their errors. */
+    void sync() const;
 
     /** The window's pixels with its children's, as the screen shows them. */
     juce::Image capture() const;

@@ -1,8 +1,17 @@
 #include "PluginHost.h"
 #include "../support/MessagePump.h"
+#include "../support/RandomizerChecks.h"
+#include "../support/XErrorLog.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
 #include <set>
 
 #include <unistd.h>
@@ -10,6 +19,7 @@
 using namespace plugin_host;
 using testsupport::pumpMessages;
 using testsupport::pumpUntil;
+using testsupport::XErrorLog;
 
 namespace
 {
@@ -100,13 +110,100 @@ int distinctColoursIn (const juce::Image& image, juce::Rectangle<int> area)
     return (int) colours.size();
 }
 
+/** Runs xdotool with the arguments while the message loop keeps running. */
+bool xdotool (const juce::StringArray& arguments)
+{
+    juce::StringArray command { "xdotool" };
+    command.addArray (arguments);
+    juce::ChildProcess process;
+
+    if (! process.start (command))
+        return false;
+
+    pumpUntil ([&process] { return ! process.isRunning(); }, 10000);
+    return process.getExitCode() == 0;
+}
+
+/** Counts the change gestures the plug-in opens and closes on each of the host's parameters. */
+struct HostGestures : juce::AudioProcessorParameter::Listener
+{
+    explicit HostGestures (juce::AudioPluginInstance& instanceToWatch) : instance (instanceToWatch)
+    {
+        for (auto* parameter : instance.getParameters())
+            parameter->addListener (this);
+    }
+
+    ~HostGestures() override
+    {
+        for (auto* parameter : instance.getParameters())
+            parameter->removeListener (this);
+    }
+
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int index, bool starting) override { ++(starting ? begins : ends)[index]; }
+
+    juce::AudioPluginInstance& instance;
+    std::map<int, int> begins, ends;
+};
+
+/** Strips of the editor that show only the dark art between and around its module panels:
+    3 window pixels to either side of the panels' edges (x = 31 + 120 k, the last one beside
+    the master column) and along the top and the bottom of their row (y 45 and 443). The art is
+    dark for 3.5 pixels on either side of each edge, so a strip holds nothing else at any scale. */
+std::array<juce::Rectangle<float>, 9> panelSeams()
+{
+    std::array<juce::Rectangle<float>, 9> seams;
+
+    for (int edge = 0; edge < 7; ++edge)
+        seams[(size_t) edge] = { 28.0f + 120.0f * (float) edge, 53.0f, 6.0f, 382.0f };
+
+    seams[7] = { 31.0f, 45.0f, 720.0f, 3.0f };
+    seams[8] = { 31.0f, 440.0f, 720.0f, 4.0f };
+    return seams;
+}
+
+/** The darkest and the lightest pixel (by their largest colour component) of those that lie
+    wholly inside the area, given in window pixels, of an editor shown at the scale. */
+juce::Range<float> brightnessWithin (const juce::Image& image, juce::Rectangle<float> area, float scale)
+{
+    const auto scaled = area * scale;
+    auto darkest = 1.0f, lightest = 0.0f;
+
+    for (auto y = (int) std::ceil (scaled.getY()); y < (int) std::floor (scaled.getBottom()); ++y)
+        for (auto x = (int) std::ceil (scaled.getX()); x < (int) std::floor (scaled.getRight()); ++x)
+        {
+            const auto brightness = image.getPixelAt (x, y).getBrightness();
+            darkest = juce::jmin (darkest, brightness);
+            lightest = juce::jmax (lightest, brightness);
+        }
+
+    return { darkest, lightest };
+}
+
 /** Runs the message loop long enough for the editor's window to be drawn. */
 void letItDraw() { pumpMessages (700); }
 
+/** The built plug-in, loaded before the host's own window system starts (as in a host that
+    creates its windows later); no X error may be raised while a test runs. */
 class Vst3Editor : public testing::Test
 {
 protected:
+    void SetUp() override
+    {
+        // JUCE installs its X error handlers as the host's window system starts; the log
+        // stands in for them from then on.
+        juce::Desktop::getInstance();
+        xErrors.emplace();
+    }
+
+    void TearDown() override
+    {
+        pumpMessages (100);
+        EXPECT_TRUE (xErrors->isClean());
+    }
+
     std::unique_ptr<juce::AudioPluginInstance> instance = createInstance();
+    std::optional<XErrorLog> xErrors;
 };
 
 TEST_F (Vst3Editor, DrawsItsWindowAtEachScale)
@@ -118,12 +215,22 @@ TEST_F (Vst3Editor, DrawsItsWindowAtEachScale)
     EXPECT_EQ (host.editor->getWidth(), 900);
     EXPECT_EQ (host.editor->getHeight(), 445);
 
-    struct Case { const char* screenshot; int width, height; float scale; };
+    // Sizes the editor keeps as they are, on its aspect ratio; its scale is the width / 900.
+    struct Case { const char* screenshot; int width, height; };
     const Case cases[] = {
-        { "editor-scale-1", 900, 445, 1.0f },
-        { "editor-scale-2", 1800, 890, 2.0f },
-        { "editor-scale-0.5", 450, 222, 0.5f },
+        { "editor-scale-1", 900, 445 }, // first: the seams' reference
+        { "editor-scale-2", 1800, 890 },
+        { "editor-scale-0.5", 450, 222 },
+        { "editor-scale-0.78", 702, 347 },
+        { "editor-scale-1.3", 1169, 578 },
+        { "editor-scale-1.5", 1349, 667 },
     };
+
+    // The seams between and around the module panels hold the dark art they hold at scale 1,
+    // give or take a few levels: no light line shows where a panel edge falls inside a pixel.
+    const auto seams = panelSeams();
+    std::array<juce::Range<float>, seams.size()> seamsAtScaleOne;
+    constexpr auto seamTolerance = 8.0f / 255.0f;
 
     for (const auto& c : cases)
     {
@@ -132,10 +239,11 @@ TEST_F (Vst3Editor, DrawsItsWindowAtEachScale)
         EXPECT_EQ (host.editor->getWidth(), c.width);
         EXPECT_NEAR (host.editor->getHeight(), c.height, 1); // the aspect ratio rounds
         letItDraw();
+        const auto scale = (float) c.width / 900.0f;
 
-        const auto at = [&c] (int x, int y, int w, int h)
+        const auto at = [scale] (int x, int y, int w, int h)
         {
-            return (juce::Rectangle<float> ((float) x, (float) y, (float) w, (float) h) * c.scale).toNearestInt();
+            return (juce::Rectangle<float> ((float) x, (float) y, (float) w, (float) h) * scale).toNearestInt();
         };
 
         // Not one flat colour; the product name lighter than the bar beside it and than the
@@ -155,10 +263,11 @@ TEST_F (Vst3Editor, DrawsItsWindowAtEachScale)
         // Other tests may open windows on the same X server for a moment: raise ours and
         // look again a few times before judging.
         Looks seen {};
+        juce::Image screen;
 
         for (int attempt = 0; attempt < 8; ++attempt)
         {
-            const auto screen = grabScreen (c.screenshot);
+            screen = grabScreen (c.screenshot);
             ASSERT_TRUE (screen.isValid());
             seen = look (screen);
 
@@ -173,7 +282,43 @@ TEST_F (Vst3Editor, DrawsItsWindowAtEachScale)
         EXPECT_GT (seen.name, seen.barBeside + 0.3f);
         EXPECT_GT (seen.name, editorBackground.getPerceivedBrightness() + 0.3f);
         EXPECT_NE (seen.farCorner, juce::Colours::black);
+
+        for (size_t i = 0; i < seams.size(); ++i)
+        {
+            const auto range = brightnessWithin (screen, seams[i], scale);
+
+            if (scale == 1.0f)
+                seamsAtScaleOne[i] = range;
+
+            const auto& reference = seamsAtScaleOne[i];
+            EXPECT_GE (range.getStart(), reference.getStart() - seamTolerance) << "seam " << i;
+            EXPECT_LE (range.getEnd(), reference.getEnd() + seamTolerance) << "seam " << i;
+        }
     }
+}
+
+TEST_F (Vst3Editor, OpensAndStepsWithPresetNamesThatAreNotUtf8)
+{
+    // What a zip made on another system unpacks: names in Latin-1, and worse.
+    const std::string presets = std::string (std::getenv ("XDG_DATA_HOME")) + "/Ombrique/Presets/Ostravel";
+    std::filesystem::create_directories (presets + "/Caf\xe9");
+
+    for (const auto& name : { std::string ("Voil\xe0 - Ambient Pad 01.oqp"), "\x80" + std::string (200, 'A') + ".oqp",
+                              "\xc0\x80" + std::string (200, 'A') + ".oqp", std::string ("Caf\xe9/Inside.oqp") })
+        std::ofstream (presets + "/" + name) << "<Ostravel_SETTINGS MasterMix=\"0.75\"/>";
+
+    std::ofstream (presets + "/Listed.oqp") << "<Ostravel_SETTINGS MasterMix=\"0.25\"/>";
+
+    ASSERT_NE (instance, nullptr);
+    auto* mix = findParameter (*instance, "Master Mix");
+    ASSERT_NE (mix, nullptr);
+    HostWindow host (*instance);
+    letItDraw();
+
+    // A real click on the next-preset button, through the X server.
+    ASSERT_TRUE (xdotool ({ "mousemove", "--sync", "311", "30", "click", "1" }));
+
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (mix->getValue() - 0.25f) < 1.0e-4f; }, 5000)) << mix->getValue();
 }
 
 TEST_F (Vst3Editor, ClosesAndReopensWithoutLeavingWindowsBehind)
@@ -203,5 +348,52 @@ TEST_F (Vst3Editor, ClosesAndReopensWithoutLeavingWindowsBehind)
 
     pumpMessages (300);
     EXPECT_EQ (countOwnWindows(), windowsBefore);
+}
+TEST_F (Vst3Editor, EachRealClickOnTheRandomizerWritesTheKnobsAsGesturesTheHostRecords)
+{
+    ASSERT_NE (instance, nullptr);
+    HostWindow host (*instance);
+    ASSERT_NE (host.editor, nullptr);
+    letItDraw();
+
+    // The randomizer button: 31 x 25 at (589, 10) of the 900-pixel-wide editor.
+    const auto scale = host.editor->getWidth() / 900.0;
+    const auto centre = (juce::Point<double> (604.5, 22.5) * scale).toInt();
+    // The plug-in's own 25 parameters (the wrapper may publish more of its own after them).
+    const auto& parameters = instance->getParameters();
+    ASSERT_GE (parameters.size(), 25);
+
+    // A timer that follows the parameters can win against a late knob write now and then: a
+    // run of clicks shows it. (No "--sync": it waits for good when the pointer already rests
+    // on the button.)
+    for (int click = 0; click < 10; ++click)
+    {
+        SCOPED_TRACE ("click " + std::to_string (click));
+        std::vector<testing_randomizer::Observed> observed;
+
+        for (int i = 0; i < 25; ++i)
+            observed.push_back ({ parameters[i]->getName (100), parameters[i]->getValue() });
+
+        HostGestures gestures (*instance);
+        ASSERT_TRUE (xdotool ({ "mousemove", juce::String (centre.x), juce::String (centre.y), "sleep", "0.1", "click", "1" }));
+        pumpMessages (300);
+
+        for (int i = 0; i < (int) observed.size(); ++i)
+        {
+            observed[(size_t) i].after = parameters[i]->getValue();
+            observed[(size_t) i].gestureBegins = gestures.begins[i];
+            observed[(size_t) i].gestureEnds = gestures.ends[i];
+        }
+
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        const auto xml = pluginStateIn (state);
+        ASSERT_NE (xml, nullptr);
+        testing_randomizer::expectOneRandomizerClick (observed, testing_randomizer::moduleOrderIn (*xml));
+
+        pumpMessages (300); // the next click is no double click
+    }
+
+    grabScreen ("editor-randomized");
 }
 } // namespace

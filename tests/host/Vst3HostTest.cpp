@@ -1,4 +1,5 @@
 #include "PluginHost.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 #include <pluginterfaces/base/ipluginbase.h>
@@ -199,6 +200,14 @@ const Steinberg::PClassInfo2* findClass (const ModuleClasses& module, const char
 
     return nullptr;
 }
+/** Every module off and the master gain at +6 dB: the output is twice the input. */
+void switchModulesOffAtDoubleGain (juce::AudioPluginInstance& instance)
+{
+    for (const auto* name : { "Contour Bypass", "Vibe Bypass", "Slapback Bypass", "Ambience Bypass", "Ensemble Bypass", "Stereo Bypass" })
+        findParameter (instance, name)->setValueNotifyingHost (0.0f);
+
+    findParameter (instance, "Master Gain")->setValueNotifyingHost (1.0f);
+}
 } // namespace
 
 TEST (Vst3Host, FindsExactlyOnePluginWithTheProductIdentity)
@@ -296,11 +305,7 @@ TEST (Vst3Host, ProcessesAudioThroughTheMasterSection)
 {
     auto instance = createInstance (48000.0, 256);
     ASSERT_NE (instance, nullptr);
-
-    for (const auto* name : { "Contour Bypass", "Vibe Bypass", "Slapback Bypass", "Ambience Bypass", "Ensemble Bypass", "Stereo Bypass" })
-        findParameter (*instance, name)->setValueNotifyingHost (0.0f);
-
-    findParameter (*instance, "Master Gain")->setValueNotifyingHost (1.0f); // +6 dB
+    switchModulesOffAtDoubleGain (*instance);
 
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
@@ -318,6 +323,36 @@ TEST (Vst3Host, ProcessesAudioThroughTheMasterSection)
     }
 
     EXPECT_NEAR (lastOut, 2.0f * lastIn, 1e-5f);
+}
+
+TEST (Vst3Host, MonoInputReachesEveryOutputChannel)
+{
+    for (const auto& output : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() })
+    {
+        auto instance = createInstance (48000.0, 64);
+        ASSERT_NE (instance, nullptr);
+        instance->releaseResources();
+        ASSERT_TRUE (instance->setBusesLayout ({ { juce::AudioChannelSet::mono() }, { output } }));
+        instance->prepareToPlay (48000.0, 64);
+        switchModulesOffAtDoubleGain (*instance);
+
+        juce::AudioBuffer<float> buffer (output.size(), 64);
+        juce::MidiBuffer midi;
+        float lastIn = 0.0f;
+
+        for (int block = 0; block < 40; ++block)
+        {
+            buffer.clear();
+            for (int i = 0; i < 64; ++i)
+                buffer.setSample (0, i, 0.25f * std::sin (0.05f * (float) (block * 64 + i)));
+
+            lastIn = buffer.getSample (0, 63);
+            instance->processBlock (buffer, midi);
+        }
+
+        for (int channel = 0; channel < output.size(); ++channel)
+            EXPECT_NEAR (buffer.getSample (channel, 63), 2.0f * lastIn, 1e-5f) << output.getDescription() << ", channel " << channel;
+    }
 }
 
 TEST (Vst3Host, StateRoundTripsIntoAFreshInstance)
@@ -421,4 +456,52 @@ TEST (Vst3Host, SetupRefusesSampleRatesOutsideOneKilohertzToOneMegahertz)
     juce::MidiBuffer midi;
     instance->processBlock (buffer, midi);
     EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, 256)));
+}
+
+TEST (Vst3Host, ProcessingAllocatesNothingAtAnyBlockSize)
+{
+    if (! testing_memory::AllocationCounter::isAvailable())
+        GTEST_SKIP() << "a sanitizer owns malloc in this build";
+
+    struct Case
+    {
+        int inputs, outputs, blockSize;
+    };
+
+    for (const auto [inputs, outputs, blockSize] : { Case { 2, 2, 16 }, Case { 2, 2, 256 }, Case { 1, 2, 16 }, Case { 1, 1, 32 } })
+    {
+        auto instance = createInstance (48000.0, blockSize);
+        ASSERT_NE (instance, nullptr);
+        instance->releaseResources();
+        ASSERT_TRUE (instance->setBusesLayout ({ { juce::AudioChannelSet::canonicalChannelSet (inputs) },
+                                                 { juce::AudioChannelSet::canonicalChannelSet (outputs) } }));
+        instance->prepareToPlay (48000.0, blockSize);
+
+        auto* gain = findParameter (*instance, "Master Gain");
+        juce::AudioBuffer<float> buffer (outputs, blockSize);
+        juce::MidiBuffer midi;
+        buffer.clear();
+        instance->processBlock (buffer, midi);
+
+        {
+            // Making a text allocates inside the module: the counter must see that.
+            const testing_memory::AllocationCounter probe;
+            EXPECT_FALSE (gain->getText (0.3f, 100).isEmpty());
+            ASSERT_GT (probe.count(), 0u);
+        }
+
+        const testing_memory::AllocationCounter allocations;
+
+        for (int block = 0; block < 32; ++block)
+        {
+            // A host block with a parameter change in it now and then, and one shorter block.
+            if (block % 8 == 0)
+                gain->setValueNotifyingHost (0.3f + 0.01f * (float) block);
+
+            juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), outputs, block == 5 ? blockSize / 2 : blockSize);
+            instance->processBlock (part, midi);
+        }
+
+        EXPECT_EQ (allocations.count(), 0u) << inputs << " in, " << outputs << " out, " << blockSize << "-sample blocks";
+    }
 }

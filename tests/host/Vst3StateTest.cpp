@@ -27,27 +27,6 @@ juce::MemoryBlock hostStateAround (const juce::MemoryBlock& componentState)
     return hostState;
 }
 
-/** The plug-in's own state element inside a host state. The VST3 wrapper puts a header of
-    its own in front of the plug-in's chunk, so the document is looked up by its start. */
-std::unique_ptr<juce::XmlElement> pluginStateIn (const juce::MemoryBlock& hostState)
-{
-    const auto host = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    const auto* component = host != nullptr ? host->getChildByName ("IComponent") : nullptr;
-    juce::MemoryBlock bytes;
-
-    if (component == nullptr || ! bytes.fromBase64Encoding (component->getAllSubText()))
-        return nullptr;
-
-    const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
-    const auto start = text.find ("<?xml");
-
-    if (start == std::string::npos)
-        return nullptr;
-
-    const auto end = text.find ('\0', start);
-    return juce::parseXML (juce::String::fromUTF8 (text.data() + start, (int) ((end == std::string::npos ? text.size() : end) - start)));
-}
-
 /** The state's attribute names of the plug-in's own 25 parameters (the wrapper adds a bypass
     parameter of its own after them). */
 juce::StringArray attributeNamesOf (const juce::AudioPluginInstance& instance)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -50,7 +51,13 @@ public:
     {
     }
 
-    ~ScopedDataFolder() { root.deleteRecursively(); }
+    // Not JUCE's deleteRecursively: its directory scan cannot take the names that are not
+    // UTF-8 which some tests leave behind.
+    ~ScopedDataFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (root.getFullPathName().toStdString(), ignored);
+    }
 
     /** Where the maker's data folder goes. */
     juce::File dataFolder() const { return root.getChildFile ("xdg/Ombrique"); }

@@ -69,6 +69,7 @@ inline std::vector<HostileDocument> hostileXmlCorpus (const std::string& validDo
         { "UnclosedAttribute", "<" + tag + " ContourLow=\"0.5/>" },
         { "TwoRoots", "<" + tag + "/><" + tag + "/>" },
         { "InvalidUtf8", "<" + tag + " Preset=\"\xff\xfe\xc3\"/>", true },
+        { "OverlongUtf8", "<" + tag + " Preset=\"\xc0\x80" + repeated ("\xc1\x81", 200) + "\"/>", true },
         { "ZeroByteInside", std::string ("<" + tag + " ContourLow=\"0.5") + '\0' + "\"/>" },
         { "HugeAttribute", "<" + tag + " Preset=\"" + std::string (900 * 1024, 'p') + "\"/>", true },
         { "LongNumbers", "<" + tag + " ContourLow=\"1" + std::string (5000, '0') + "\" Module0=\"9" + std::string (5000, '9')

@@ -30,7 +30,7 @@ struct ProcessorSnapshot
     std::string parameterLockNames, randomLockNames; // joined with ","
 
     explicit ProcessorSnapshot (const OstravelProcessor& p)
-        : presetName (p.currentPresetName.toStdString()),
+        : presetName (p.getCurrentPresetName().toStdString()),
           parameterLockText (p.getParameterLockText().toStdString()),
           randomLockText (p.getRandomLockText().toStdString()),
           parameterLockNames (p.getParameterLockNames().joinIntoString (",").toStdString()),

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,10 @@ Outline outline (const juce::PopupMenu& menu, const std::string& indent = {})
         {
             rows.push_back (indent + "---");
         }
+        else if (item.isSectionHeader)
+        {
+            rows.push_back (indent + item.text.toStdString());
+        }
         else if (item.subMenu != nullptr)
         {
             rows.push_back (indent + "[" + item.text.toStdString() + "]");
@@ -45,6 +51,7 @@ Outline outline (const juce::PopupMenu& menu, const std::string& indent = {})
 }
 
 const std::string openFolderRow = "Open presets folder #99999";
+const std::string notAllListed = ComboboxSubmenu::listCutNotice;
 
 struct ChangeCounter : juce::ChangeListener
 {
@@ -63,6 +70,14 @@ protected:
         const auto file = presetsFolder().getChildFile (relativePath);
         testing_data::writeBytes (file, "<Ostravel_SETTINGS/>");
         return file;
+    }
+
+    /** A preset file whose name (relative to the presets folder) is written byte for byte. */
+    void writeRawNamedPreset (const std::string& relativeName) const
+    {
+        const auto path = presetsFolder().getFullPathName().toStdString() + "/" + relativeName;
+        std::filesystem::create_directories (std::filesystem::path (path).parent_path());
+        std::ofstream (path) << "<Ostravel_SETTINGS/>";
     }
 
     static void link (const juce::File& linkFile, const juce::String& target)
@@ -87,6 +102,21 @@ protected:
     void pointAt (const juce::String& relativePath)
     {
         box.setPreset (pathOf (relativePath), false, true);
+        waitForList();
+    }
+
+    /** Waits until the folder has been read and the box has its list. */
+    static void waitForList (ComboboxSubmenu& someBox)
+    {
+        ASSERT_TRUE (pumpUntil ([&someBox] { return ! someBox.isReadingFolder(); }, 10000));
+    }
+
+    void waitForList() { waitForList (box); }
+
+    void rebuildNow()
+    {
+        box.rebuildMenu (false);
+        waitForList();
     }
 
     int deliveredChanges()
@@ -106,7 +136,7 @@ TEST_F (PresetMenuTest, ListsFoldersFirstInNaturalOrderAndNumbersTheItems)
 {
     writeExampleTree();
 
-    box.rebuildMenu (false);
+    rebuildNow();
 
     EXPECT_EQ (outline (box.getMenu()), (Outline { "[a]", "  [x]", "    z #1", "  9 #2", "  10 #3", "B #4", "Init #5", "---", openFolderRow }));
     EXPECT_EQ (box.getNextItemId(), 6);
@@ -138,23 +168,28 @@ TEST_F (PresetMenuTest, ListsOnlyPresetFilesAndEveryFolder)
     for (const auto* other : { "Loud.OQP", "notes.txt", "Mixed/oqp" })
         writePreset (other);
 
-    box.rebuildMenu (false);
+    rebuildNow();
 
     EXPECT_EQ (outline (box.getMenu()), (Outline { "[Empty]", "[Mixed]", "  a #1", "  Z2 #2", "  z10 #3", ".hidden #4", "---", openFolderRow }));
 }
 
-TEST_F (PresetMenuTest, ShowsALinkedFolderUnderItsTargetsName)
+TEST_F (PresetMenuTest, FollowsAFolderLinkOnlyToATargetInsideThePresetsFolder)
 {
     const auto elsewhere = sandbox.root.getChildFile ("Shared Presets");
     testing_data::writeBytes (elsewhere.getChildFile ("Far.oqp"), "<Ostravel_SETTINGS/>");
-    presetsFolder().createDirectory();
-    link (presetsFolder().getChildFile ("Link"), elsewhere.getFullPathName());
+    writePreset ("Library/Mine/Near.oqp");
+    link (presetsFolder().getChildFile ("Link"), presetsFolder().getChildFile ("Library/Mine").getFullPathName());
+    link (presetsFolder().getChildFile ("Outside"), elsewhere.getFullPathName());
+    link (presetsFolder().getChildFile ("Up"), "..");
+    link (presetsFolder().getChildFile ("Root"), "/");
+    link (presetsFolder().getChildFile ("Relative Outside"), "../../../../Shared Presets");
 
-    box.rebuildMenu (false);
+    rebuildNow();
     box.selectNext();
 
-    EXPECT_EQ (outline (box.getMenu()), (Outline { "[Shared Presets]", "  Far #1 *", "---", openFolderRow }));
-    EXPECT_EQ (box.getCurrentPresetPath(), elsewhere.getChildFile ("Far.oqp").getFullPathName());
+    // The linked folder is listed once, under its target's name, where the link stands.
+    EXPECT_EQ (outline (box.getMenu()), (Outline { "[Library]", "[Mine]", "  Near #1", "---", openFolderRow }));
+    EXPECT_EQ (box.getCurrentPresetPath(), pathOf ("Library/Mine/Near.oqp"));
 }
 
 TEST_F (PresetMenuTest, LinksBackUpTheTreeEndTheScan)
@@ -165,9 +200,60 @@ TEST_F (PresetMenuTest, LinksBackUpTheTreeEndTheScan)
     link (presetsFolder().getChildFile ("a/top"), presetsFolder().getFullPathName());
     link (presetsFolder().getChildFile ("b"), "a");
 
-    box.rebuildMenu (false);
+    rebuildNow();
 
     EXPECT_EQ (outline (box.getMenu()), (Outline { "[a]", "  1 #1", "---", openFolderRow }));
+}
+
+TEST_F (PresetMenuTest, NamesThatAreNotUtf8AreLeftOutAndTheRestStepsAsBefore)
+{
+    writeExampleTree();
+
+    // A Latin-1 name as an archive made elsewhere unpacks it, a stray continuation byte before
+    // a long name, overlong forms (one of them decoding to zero), a surrogate half, and a
+    // folder and a link with such names.
+    for (const auto* name : { "Voil\xe0 - Ambient Pad 01.oqp", "\x80" "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA.oqp",
+                              "\xc0\x80" "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA.oqp", "\xc1\x81\xc1\x81.oqp", "\xed\xa0\x80.oqp",
+                              "Caf\xe9/Inside.oqp" })
+        writeRawNamedPreset (name);
+
+    std::filesystem::create_directory_symlink ("a", presetsFolder().getFullPathName().toStdString() + "/Lien \xe0 a");
+
+    rebuildNow();
+
+    EXPECT_EQ (outline (box.getMenu()), (Outline { "[a]", "  [x]", "    z #1", "  9 #2", "  10 #3", "B #4", "Init #5", "---", openFolderRow }));
+
+    const char* const forward[] = { "z", "9", "10", "B", "Init", "z" };
+
+    for (const auto* label : forward)
+    {
+        box.selectNext();
+        EXPECT_EQ (box.getText(), label);
+    }
+
+    box.selectPrevious();
+    EXPECT_EQ (box.getText(), "Init");
+    EXPECT_EQ (box.getCurrentPresetPath(), pathOf ("Init.oqp"));
+}
+
+TEST_F (PresetMenuTest, AScanCutShortByALimitSaysSoInTheMenu)
+{
+    writeExampleTree();
+
+    const struct { const char* name; torsel::PresetScanLimits limits; Outline expected; } cases[] = {
+        { "entries", { 3, 60.0 }, { "[a]", "B #1", "Init #2", notAllListed, "---", openFolderRow } },
+        { "time", { 50000, 0.0 }, { notAllListed, "---", openFolderRow } },
+        { "neither", { 7, 60.0 }, { "[a]", "  [x]", "    z #1", "  9 #2", "  10 #3", "B #4", "Init #5", "---", openFolderRow } },
+    };
+
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE (test.name);
+        ComboboxSubmenu limited (test.limits);
+        limited.rebuildMenu (false);
+        waitForList (limited);
+        EXPECT_EQ (outline (limited.getMenu()), test.expected);
+    }
 }
 
 TEST_F (PresetMenuTest, AVeryDeepTreeIsListedToABoundedDepth)
@@ -180,7 +266,7 @@ TEST_F (PresetMenuTest, AVeryDeepTreeIsListedToABoundedDepth)
     writePreset ("top.oqp");
     writePreset (deepest + "bottom.oqp");
 
-    box.rebuildMenu (false);
+    rebuildNow();
 
     const auto rows = outline (box.getMenu());
     EXPECT_EQ (rows.front(), "[d]");
@@ -206,6 +292,7 @@ TEST_F (PresetMenuTest, WithoutPresetsOnlyTheFolderItemIsListedAndStepsGoNowhere
         ChangeCounter freshChanges (fresh);
 
         fresh.setPreset ("Old", true, true);
+        waitForList (fresh);
         EXPECT_EQ (outline (fresh.getMenu()), (Outline { "---", openFolderRow }));
         EXPECT_EQ (fresh.getNextItemId(), 1);
 
@@ -260,6 +347,7 @@ TEST_F (PresetMenuTest, StepsFromNoListedPresetStartAtAnEnd)
     testing_data::writeBytes (outside, "<Ostravel_SETTINGS/>");
 
     box.setPreset (outside.getFullPathName(), false, true);
+    waitForList();
     ASSERT_EQ (box.getCurrentItemId(), 0);
     EXPECT_EQ (box.getText(), "Outside");
 
@@ -267,11 +355,12 @@ TEST_F (PresetMenuTest, StepsFromNoListedPresetStartAtAnEnd)
     EXPECT_EQ (box.getCurrentPresetPath(), pathOf ("a/x/z.oqp"));
 
     box.setPreset (outside.getFullPathName(), false, true);
+    waitForList();
     box.selectPrevious();
     EXPECT_EQ (box.getCurrentPresetPath(), pathOf ("Init.oqp"));
 }
 
-TEST_F (PresetMenuTest, StepsRescanTheFolder)
+TEST_F (PresetMenuTest, StepsUseTheListTheBoxHas)
 {
     writeExampleTree();
     pointAt ("B.oqp");
@@ -279,10 +368,11 @@ TEST_F (PresetMenuTest, StepsRescanTheFolder)
     writePreset ("Bass.oqp");
     box.selectNext();
 
+    EXPECT_FALSE (box.isReadingFolder());
     EXPECT_EQ (box.getText(), "Init");
     EXPECT_EQ (box.getCurrentPresetPath(), pathOf ("Init.oqp"));
-    EXPECT_EQ (box.getCurrentItemId(), 6);
-    EXPECT_EQ (box.getNextItemId(), 7);
+    EXPECT_EQ (box.getCurrentItemId(), 5);
+    EXPECT_EQ (box.getNextItemId(), 6);
 }
 
 TEST_F (PresetMenuTest, ADeferredRebuildClearsTheCurrentItemAndRescansLater)
@@ -369,6 +459,7 @@ TEST_F (PresetMenuTest, TheFirstCallBuildsTheMenuAfterLookingUpThePath)
     writeExampleTree();
 
     box.setPreset (pathOf ("B.oqp"), false, false);
+    waitForList();
 
     EXPECT_EQ (box.getText(), "B");
     EXPECT_EQ (box.getCurrentItemId(), 0);
@@ -379,11 +470,12 @@ TEST_F (PresetMenuTest, ASavedPresetIsListedAndCurrentAfterARebuild)
 {
     writeExampleTree();
     pointAt ("B.oqp");
-    box.rebuildMenu (false);
+    rebuildNow();
     ASSERT_EQ (outline (box.getMenu())[5], "B #4 *");
 
     writePreset ("Bright.oqp");
     box.setPreset (pathOf ("Bright.oqp"), false, true);
+    waitForList();
 
     EXPECT_EQ (box.getText(), "Bright");
     EXPECT_EQ (box.getCurrentItemId(), 5);
@@ -406,6 +498,7 @@ protected:
         box.setBounds (322, 10, 202, 25);
         box.setChildLookAndFeel (&lookAndFeel);
         box.setPreset (pathOf ("Warm Room.oqp"), false, true);
+        waitForList();
     }
 
     void TearDown() override
@@ -484,6 +577,7 @@ TEST_F (PresetBoxOnScreen, APickAfterTheBoxIsGoneDoesNothing)
     doomed->setBounds (600, 10, 202, 25);
     doomed->setChildLookAndFeel (&lookAndFeel);
     doomed->setPreset ("Init", false, true);
+    waitForList (*doomed);
     doomed->mouseDown (mouseEvent (*doomed, leftButton));
     auto* menu = menuWindow();
     ASSERT_NE (menu, nullptr);
@@ -534,4 +628,39 @@ TEST_F (PresetBoxOnScreen, RendersTheBoxAndItsMenu)
     EXPECT_GE (menu->getWidth(), box.getWidth());
     savePng (window.createComponentSnapshot ({ 300, 0, 360, 240 }, true, 1.0f), "preset-menu.png");
     savePng (window.createComponentSnapshot ({ 300, 0, 360, 240 }, true, 2.0f), "preset-menu@2x.png");
+}
+
+TEST_F (PresetBoxOnScreen, APickWorksWithNamesThatAreNotUtf8InTheFolder)
+{
+    for (const auto* name : { "Voil\xe0.oqp", "\x80" "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA.oqp", "Tape/\xc0\x80" "AAAA.oqp" })
+        writeRawNamedPreset (name);
+
+    rebuildNow();
+    pickFromBottom (2); // Warm Room, Init, separator skipped, folder item
+
+    ASSERT_TRUE (pumpUntil ([this] { return changes.count > 0; }, 2000));
+    EXPECT_EQ (box.getText(), "Init");
+    EXPECT_EQ (box.getCurrentPresetPath(), pathOf ("Init.oqp"));
+}
+
+TEST_F (PresetBoxOnScreen, OpeningTheMenuLooksForChangesAndAPickKeepsToTheListShown)
+{
+    writePreset ("A.oqp"); // listed before Init from the next list on
+    box.mouseDown (mouseEvent (box, leftButton));
+    ASSERT_NE (menuWindow(), nullptr);
+
+    // The menu shows the list the box had; the folder changed, so it is read again meanwhile.
+    ASSERT_TRUE (pumpUntil ([this] { return box.getNextItemId() == 6; }, 10000));
+    auto* menu = menuWindow();
+    ASSERT_NE (menu, nullptr);
+
+    for (int i = 0; i <= 2; ++i)
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); // Init, id 3 in the menu shown
+
+    ASSERT_TRUE (pumpUntil ([this] { return changes.count > 0; }, 2000));
+    EXPECT_EQ (box.getText(), "Init");
+    EXPECT_EQ (box.getCurrentPresetPath(), pathOf ("Init.oqp"));
+    EXPECT_EQ (box.getCurrentItemId(), 4);
 }

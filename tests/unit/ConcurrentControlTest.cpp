@@ -189,3 +189,42 @@ TEST (ConcurrentControl, LockListsChangedWhileAHostSavesTheStateOnAnotherThreadS
     done = true;
     host.join();
 }
+
+// A host loads and saves states on its own thread while the editor, on the message thread,
+// names the preset it saved and toggles module moving: every state read shows one whole name.
+TEST (ConcurrentControl, PresetNameAndModuleMovingWrittenByTheEditorWhileAHostLoadsStates)
+{
+    OstravelProcessor processor;
+    const juce::StringArray names { "/presets/User/First.oqp", "/presets/User/A longer second name.oqp" };
+    processor.setCurrentPresetName (names[0]);
+    juce::MemoryBlock restored;
+    processor.getStateInformation (restored);
+    std::atomic<bool> done { false };
+    std::atomic<int> loads { 0 };
+    std::atomic<int> tornNames { 0 };
+
+    std::thread host ([&]
+    {
+        for (; ! done; ++loads)
+        {
+            processor.setStateInformation (restored.getData(), (int) restored.getSize());
+            juce::MemoryBlock saved;
+            processor.getStateInformation (saved);
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+
+            if (xml == nullptr || ! names.contains (xml->getStringAttribute ("Preset")))
+                ++tornNames;
+        }
+    });
+
+    for (int i = 0; loads < 300; ++i)
+    {
+        processor.setCurrentPresetName (names[i % 2]);
+        processor.allowModulesToMove = ! processor.allowModulesToMove;
+    }
+
+    done = true;
+    host.join();
+    EXPECT_EQ (tornNames.load(), 0);
+    EXPECT_TRUE (names.contains (processor.getCurrentPresetName()));
+}

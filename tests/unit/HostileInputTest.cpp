@@ -71,7 +71,7 @@ void expectSane (const OstravelProcessor& processor)
                                       [&] (const auto& spec) { return name == spec.name; })) << name;
     }
 
-    EXPECT_LE (processor.currentPresetName.length(), 4096);
+    EXPECT_LE (processor.getCurrentPresetName().length(), 4096);
 }
 
 class HostileInput : public testing::TestWithParam<size_t>
@@ -84,7 +84,7 @@ protected:
     {
         auto processor = std::make_unique<OstravelProcessor>();
         setDistinctState (*processor);
-        processor->currentPresetName = "/before/Chosen.oqp";
+        processor->setCurrentPresetName ("/before/Chosen.oqp");
         processor->setParameterLockText ("Vibe Rate");
         return processor;
     }
@@ -118,7 +118,7 @@ TEST_P (HostileInput, HostStateEndsAndARefusalChangesNothing)
 
     expectLoadEnds (*processor, "setStateInformation",
                     [&] { processor->setStateInformation (chunk.getData(), (int) chunk.getSize()); },
-                    processor->currentPresetName);
+                    processor->getCurrentPresetName());
 }
 
 TEST_P (HostileInput, PresetFileEndsAndARefusalChangesNothingButTheName)
@@ -137,7 +137,7 @@ TEST_P (HostileInput, ClipboardEndsAndARefusalChangesNothing)
     juce::SystemClipboard::copyTextToClipboard (juce::String::fromUTF8 (document().text.data(), (int) document().text.size()));
 
     expectLoadEnds (*processor, "pasteStateFromClipboard", [&] { processor->pasteStateFromClipboard(); },
-                    processor->currentPresetName);
+                    processor->getCurrentPresetName());
 }
 
 /** A processor constructed with one file of the data folder holding the document. */

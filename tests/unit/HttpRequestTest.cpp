@@ -18,10 +18,69 @@ TEST (HttpRequest, AsksOnlyHttpsOrTheLoopbackAddress)
         { "file:///etc/passwd", false },
         { "https://", false },
         { "", false },
+        // user information, however it is written
+        { "http://127.0.0.1:1@localhost:8080/ok/", false },
+        { "https://user@ombrique.example.com/news", false },
+        { "https://user:secret@ombrique.example.com/news", false },
+        { "https://@ombrique.example.com/news", false },
+        { "http://127.0.0.1\\@localhost/news", false },
+        // ports
+        { "https://ombrique.example.com:8443/news", true },
+        { "http://127.0.0.1:/news", true },
+        { "https://ombrique.example.com:99999/news", false },
+        { "https://ombrique.example.com:-1/news", false },
+        { "https://ombrique.example.com:443x/news", false },
+        // other spellings of the loopback address
+        { "http://[::1]/news", false },
+        { "http://[::ffff:127.0.0.1]/news", false },
+        { "http://127.1/news", false },
+        { "http://2130706433/news", false },
+        { "http://0x7f000001/news", false },
+        // letter case, escapes, blanks, trailing dots
+        { "HTTPS://ombrique.example.com/news", true },
+        { "HtTp://127.0.0.1:8080/news", true },
+        { "http://127.0.0.%31/news", false },
+        { "https://ombrique%2eexample.com/news", false },
+        { "http://127.0.0.1 /news", false },
+        { "http://127.0.0.1./news", false },
+        { "https://ombrique.example.com./news", true },
+        { "http://127.0.0.1#@localhost/news", true }, // a fragment: the host is 127.0.0.1
     };
 
     for (const auto& [address, allowed] : cases)
         EXPECT_EQ (torsel::HttpRequest::isAllowedAddress (juce::URL (address)), allowed) << address;
+}
+
+TEST (HttpRequest, LibcurlReadsTheLoopbackAddressAsItWasChecked)
+{
+    LocalHttpServer server (200, "answer");
+    const auto port = juce::String (server.getPort());
+
+    const std::pair<juce::String, bool> cases[] = {
+        { "http://127.0.0.1:" + port + "/plain/", true },
+        { "HTTP://127.0.0.1:" + port + "/upper/", true },
+        { "http://127.0.0.1:1@localhost:" + port + "/user-and-password/", false },
+        { "http://user@127.0.0.1:" + port + "/user/", false },
+        { "http://@127.0.0.1:" + port + "/empty-user/", false },
+        { "http://localhost:" + port + "/name/", false },
+        { "http://127.0.0.%31:" + port + "/escaped/", false },
+        { "http://127.1:" + port + "/short/", false },
+        { "http://127.0.0.1.:" + port + "/trailing-dot/", false },
+        { "http://[::ffff:127.0.0.1]:" + port + "/mapped/", false },
+    };
+
+    for (const auto& [address, allowed] : cases)
+    {
+        torsel::HttpRequest request;
+        EXPECT_EQ (request.post (juce::URL (address)).has_value(), allowed) << address;
+    }
+
+    std::vector<std::string> paths;
+
+    for (const auto& received : server.requests())
+        paths.push_back (received.path);
+
+    EXPECT_EQ (paths, (std::vector<std::string> { "/plain/", "/upper/" }));
 }
 
 TEST (HttpRequest, SendsOneEmptyPostAndReturnsTheAnswer)

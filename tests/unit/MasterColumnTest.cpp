@@ -66,4 +66,40 @@ TEST_F (MasterColumn, TheBarSitsUnderTheMixKnobAndItsLabelAboveIt)
     EXPECT_LT (label.getY(), bar.getY());
     EXPECT_GT (label.getBottom(), bar.getY()) << "the label hugs the bar";
 }
+
+// The master knobs open their value displays above themselves (below them sit the other
+// controls); a module panel's open just below the knob, with a value-entry box 66 wide.
+TEST_F (MasterColumn, KnobsOpenTheirValueDisplaysWhereTheirColumnLeavesRoom)
+{
+    struct Case { torsel::TorselKnob& knob; juce::Component& owner; juce::Rectangle<int> entryBox; };
+
+    for (const auto rebuilt : { false, true })
+    {
+        if (rebuilt)
+            rebuild();
+
+        auto& contourHigh = *panel (0).knobs[0];
+        const Case cases[] = {
+            { window.gainKnob, window, { 780, 42, 63, 28 } },
+            { window.mixKnob, window, { 780, 147, 63, 28 } },
+            { contourHigh, panel (0), { 28, 94, 66, 28 } },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.knob.getTitle() + (rebuilt ? " after a rebuild" : ""));
+            ASSERT_EQ (c.knob.getHeight(), 63);
+
+            c.knob.mouseWheelMove (mouseEvent (c.knob, {}), wheel (0.0f, 0.1f));
+            ASSERT_NE (c.knob.valueBubble, nullptr);
+            EXPECT_EQ (c.knob.valueBubble->getParentComponent(), &c.owner);
+            EXPECT_EQ (c.knob.valueBubble->getY(), c.entryBox.getY());
+
+            c.knob.handleMenuResult (torsel::editValueItem);
+            ASSERT_NE (c.knob.valueEntryBox, nullptr);
+            EXPECT_EQ (c.knob.valueEntryBox->getParentComponent(), &c.owner);
+            EXPECT_EQ (c.knob.valueEntryBox->getBounds(), c.entryBox);
+        }
+    }
+}
 } // namespace

@@ -228,6 +228,62 @@ TEST_P (SpreadChoices, AClickSetsItsValueInOneGesture)
 INSTANTIATE_TEST_SUITE_P (Labels, SpreadChoices, testing::Values (
     ChoiceCase { "wide", 0.0f }, ChoiceCase { "stereo", 0.5001f }, ChoiceCase { "mono", 1.0f }));
 
+struct RangeLabels
+{
+    int parameterIndex;
+    const char* minimum;
+    const char* maximum;
+};
+
+// Every knob but the Slapback SPREAD, whose three choices stand in for its range.
+const RangeLabels rangeLabels[] = {
+    { ParameterIndex::contourHigh, "0dB", "12dB" },
+    { ParameterIndex::contourLow, "0dB", "12dB" },
+    { ParameterIndex::vibeDepth, "\xc2\xb1" "0", "\xc2\xb1" "50" },
+    { ParameterIndex::vibeRate, "0.05Hz", "10Hz" },
+    { ParameterIndex::vibeSpread, "0%", "100%" },
+    { ParameterIndex::slapbackLevel, "0%", "100%" },
+    { ParameterIndex::slapbackDelay, "30ms", "300ms" },
+    { ParameterIndex::ambienceLevel, "0%", "100%" },
+    { ParameterIndex::ambienceSize, "0%", "100%" },
+    { ParameterIndex::ambienceDamping, "500Hz", "20kHz" },
+    { ParameterIndex::ensembleAmount, "0%", "100%" },
+    { ParameterIndex::ensembleDepth, "0%", "100%" },
+    { ParameterIndex::ensembleSpread, "0%", "100%" },
+    { ParameterIndex::stereoSideLevel, "0db", "12dB" },
+    { ParameterIndex::stereoMonoBass, "20Hz", "500Hz" },
+};
+
+TEST_F (PanelControls, RangeLabelsAreTheTextsOfTheirCurvesEnds)
+{
+    for (const auto& row : rangeLabels)
+    {
+        auto& knob = knobFor (row.parameterIndex);
+        auto& panel = *knob.findParentComponentOfClass<Module>();
+        const auto k = knob.getBounds();
+
+        const auto labelAt = [&] (juce::Point<int> topLeft) -> juce::String
+        {
+            for (auto* label : panel.getLabels())
+                if (label->getPosition() == topLeft)
+                    return label->getText();
+
+            return "<none>";
+        };
+
+        const auto& p = parameter (row.parameterIndex);
+        const std::pair<juce::String, float> ends[] { { labelAt ({ k.getX() - 12, k.getBottom() - 9 }), 0.0f },
+                                                      { labelAt ({ k.getRight() - 25, k.getBottom() - 9 }), 1.0f } };
+
+        EXPECT_EQ (ends[0].first, juce::String::fromUTF8 (row.minimum)) << p.getName (100);
+        EXPECT_EQ (ends[1].first, juce::String::fromUTF8 (row.maximum)) << p.getName (100);
+
+        // Typed into the parameter, a label reads as the end of the curve it stands for.
+        for (const auto& [label, end] : ends)
+            EXPECT_EQ (p.getText (p.getValueForText (label), 100), p.getText (end, 100)) << label;
+    }
+}
+
 TEST_F (PanelControls, OnlyTheThreeChoicesTakeClicksAndShowTheHand)
 {
     const juce::StringArray choices { "wide", "stereo", "mono" };

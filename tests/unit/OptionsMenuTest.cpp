@@ -242,7 +242,7 @@ TEST_F (OptionsMenu, ProcessingOptionsFlipTheirFlagTickAndProductSetting)
     struct Case { const char* text; std::function<bool()> flag; const char* key; };
     const Case cases[] = {
         { "Soft Clip", [&] { return processor.softClipEnabled.load(); }, "Limiting" },
-        { "Swap Modules", [&] { return processor.allowModulesToMove; }, "AllowModulesToMove" },
+        { "Swap Modules", [&] { return processor.allowModulesToMove.load(); }, "AllowModulesToMove" },
         { "Stereo Correlation", [&] { return processor.stereoCorrelationEnabled.load(); }, "StereoCorrelation" },
     };
 

@@ -1,14 +1,18 @@
 #include "engine/OstravelProcessor.h"
+#include "support/ParameterTextCases.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-struct ProcessorFixture : testing::Test
+struct ParameterTexts : testing::Test
 {
     OstravelProcessor processor;
 
     FloatParameter& parameter (int index) { return *processor.parameters[(size_t) index]; }
+
+    auto textOf() { return [this] (int index, float v) { return parameter (index).getText (v, 1024); }; }
+    auto valueOf() { return [this] (int index, const juce::String& text) { return parameter (index).getValueForText (text); }; }
 };
 
 struct TextCase
@@ -102,35 +106,27 @@ const ParseCase parseCases[] = {
 };
 } // namespace
 
-TEST_F (ProcessorFixture, ValueTextsFollowTheTable)
+TEST_F (ParameterTexts, ValueTextsFollowTheTable)
 {
     for (const auto& c : textCases)
         EXPECT_EQ (parameter (c.index).getText (c.value, 1024), juce::String::fromUTF8 (c.text))
             << parameter (c.index).getName (100) << " at " << c.value;
 }
 
-TEST_F (ProcessorFixture, TypedTextsParseIntoTheUnitRange)
+TEST_F (ParameterTexts, TypedTextsParseIntoTheUnitRange)
 {
     for (const auto& c : parseCases)
         EXPECT_NEAR (parameter (c.index).getValueForText (juce::String::fromUTF8 (c.text)), c.value, c.tolerance)
             << parameter (c.index).getName (100) << " typed " << c.text;
 }
 
-TEST_F (ProcessorFixture, EveryTextReadsBackAsItself)
+TEST_F (ParameterTexts, EveryTextReadsBackAsItself)
 {
-    for (int index = 0; index < ParameterIndex::count; ++index)
-    {
-        auto& p = parameter (index);
-
-        for (const auto v : { 0.0f, 0.5f, 1.0f })
-        {
-            const auto text = p.getText (v, 1024);
-            EXPECT_EQ (p.getText (p.getValueForText (text), 1024), text) << p.getName (100) << " at " << v;
-        }
-    }
+    parameter_texts::expectEveryTextReadsBackAsItself (textOf(), valueOf());
+    parameter_texts::expectTypedTextsShowAsListed (textOf(), valueOf());
 }
 
-TEST_F (ProcessorFixture, ValuesBeyondTheRangeReadAsTheEndTheyLieBeyond)
+TEST_F (ParameterTexts, ValuesBeyondTheRangeReadAsTheEndTheyLieBeyond)
 {
     const auto inf = std::numeric_limits<float>::infinity();
 
@@ -146,7 +142,7 @@ TEST_F (ProcessorFixture, ValuesBeyondTheRangeReadAsTheEndTheyLieBeyond)
     }
 }
 
-TEST_F (ProcessorFixture, GainTextsOfZeroDecibelsAndAboveReadBackToTheirValue)
+TEST_F (ParameterTexts, GainTextsOfZeroDecibelsAndAboveReadBackToTheirValue)
 {
     auto& gain = parameter (ParameterIndex::masterGain);
 
@@ -157,7 +153,7 @@ TEST_F (ProcessorFixture, GainTextsOfZeroDecibelsAndAboveReadBackToTheirValue)
     }
 }
 
-TEST_F (ProcessorFixture, NamesDefaultsAndFixedAnswers)
+TEST_F (ParameterTexts, NamesDefaultsAndFixedAnswers)
 {
     ASSERT_EQ (processor.getParameters().size(), ParameterIndex::count);
 

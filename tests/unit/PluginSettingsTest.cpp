@@ -51,7 +51,7 @@ TEST_P (DataFolderRule, PicksTheFirstUsableVariable)
     const ScopedEnvironmentVariable xdg ("XDG_DATA_HOME", c.xdgDataHome);
     const ScopedEnvironmentVariable home ("HOME", c.home);
 
-    auto expected = juce::String (c.expected).replace ("<pw>", passwordDatabaseHome());
+    auto expected = juce::String::fromUTF8 (c.expected.c_str()).replace ("<pw>", passwordDatabaseHome());
     EXPECT_EQ (torsel::dataFolderPath ("Ombrique"), expected);
 }
 
@@ -67,7 +67,13 @@ INSTANTIATE_TEST_SUITE_P (
         DataFolderCase { "XdgBlanksBeforePath", "  /srv/xdg", "/srv/home", "/srv/home/.local/share/Ombrique" },
         DataFolderCase { "BothBlank", "  ", " ", "<pw>/.local/share/Ombrique" },
         DataFolderCase { "BothUnset", std::nullopt, std::nullopt, "<pw>/.local/share/Ombrique" },
-        DataFolderCase { "HomeRelative", std::nullopt, "home", "<pw>/.local/share/Ombrique" }),
+        DataFolderCase { "HomeRelative", std::nullopt, "home", "<pw>/.local/share/Ombrique" },
+        // Values that are not UTF-8 could name no folder through a juce::String: they count as unset.
+        DataFolderCase { "XdgLatin1", "/srv/donn\xe9" "es", "/srv/home", "/srv/home/.local/share/Ombrique" },
+        DataFolderCase { "XdgStrayByteBeforeALongName", "/srv/\x80" + std::string (200, 'A'), "/srv/home", "/srv/home/.local/share/Ombrique" },
+        DataFolderCase { "XdgOverlong", "/srv/\xc0\x80" + std::string (200, 'A'), "/srv/home", "/srv/home/.local/share/Ombrique" },
+        DataFolderCase { "HomeLatin1", std::nullopt, "/home/fran\xe7ois", "<pw>/.local/share/Ombrique" },
+        DataFolderCase { "XdgUtf8", "/srv/donn\xc3\xa9" "es", "/srv/home", "/srv/donn\xc3\xa9" "es/Ombrique" }),
     [] (const auto& info) { return std::string (info.param.label); });
 
 TEST (DataFolderRule, PasswordDatabaseHomeIsAbsoluteAndNotTheRoot)

@@ -137,7 +137,7 @@ TEST_F (PluginWindow, BuildingTheTopBarAgainLeavesOneSetOfEverything)
 {
     const auto before = children();
     const auto* oldLogo = window.logo.get();
-    processor.currentPresetName = "Another";
+    processor.setCurrentPresetName ("Another");
 
     window.initTopBar();
     window.initTopBar();

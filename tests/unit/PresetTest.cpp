@@ -42,7 +42,7 @@ protected:
 TEST_F (Presets, SavedFileIsTheWrappedDocumentWithoutNameOrLocks)
 {
     setDistinctState (processor);
-    processor.currentPresetName = "/somewhere/else.oqp";
+    processor.setCurrentPresetName ("/somewhere/else.oqp");
     processor.setParameterLockText ("Contour Low");
     processor.setRandomLockText ("Vibe Depth");
     const auto file = presetFile ("Mine/Deeper/Saved.oqp");
@@ -62,7 +62,7 @@ TEST_F (Presets, SavedFileIsTheWrappedDocumentWithoutNameOrLocks)
                    + indent + R"( StereMonoBass="0.0" StereoBypass="0.25" MasterMix="0.5" MasterGain="0.75")"
                    + indent + R"( MasterBypass="1.0" Module0="3" Module1="0" Module2="5" Module3="1")"
                    + indent + R"( Module4="4" Module5="2" Version="1.3.0"/>)" + "\r\n");
-    EXPECT_EQ (processor.currentPresetName, "/somewhere/else.oqp");
+    EXPECT_EQ (processor.getCurrentPresetName(), "/somewhere/else.oqp");
 }
 
 TEST_F (Presets, SaveReplacesALongerFileWhole)
@@ -90,7 +90,7 @@ TEST_F (Presets, SaveAndLoadRoundTripTheValuesAndTheOrder)
     const ProcessorSnapshot loaded (other);
     EXPECT_EQ (loaded.valueBits, saved.valueBits);
     EXPECT_EQ (loaded.moduleOrder, saved.moduleOrder);
-    EXPECT_EQ (other.currentPresetName, file.getFullPathName());
+    EXPECT_EQ (other.getCurrentPresetName(), file.getFullPathName());
 }
 
 TEST_F (Presets, FailedSaveIsReportedAndWritesNothing)
@@ -101,7 +101,7 @@ TEST_F (Presets, FailedSaveIsReportedAndWritesNothing)
     const auto nonEmptyFolder = presetFile ("Folder.oqp");
     writeBytes (nonEmptyFolder.getChildFile ("inside"), "keep");
 
-    processor.currentPresetName = "before";
+    processor.setCurrentPresetName ("before");
 
     for (const auto& target : { blockedByFile, nonEmptyFolder })
     {
@@ -112,7 +112,7 @@ TEST_F (Presets, FailedSaveIsReportedAndWritesNothing)
 
     EXPECT_EQ (readBytes (regularFile), "data");
     EXPECT_EQ (readBytes (nonEmptyFolder.getChildFile ("inside")), "keep");
-    EXPECT_EQ (processor.currentPresetName, "before");
+    EXPECT_EQ (processor.getCurrentPresetName(), "before");
 
     // No temporary file is left beside the targets either.
     EXPECT_EQ (sandbox.presetsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
@@ -192,7 +192,7 @@ TEST_P (RefusedPreset, ChangesNothingButThePresetName)
     const ProcessorSnapshot after (processor);
     EXPECT_EQ (after.valueBits, before.valueBits);
     EXPECT_EQ (after.moduleOrder, before.moduleOrder);
-    EXPECT_EQ (processor.currentPresetName, file.getFullPathName());
+    EXPECT_EQ (processor.getCurrentPresetName(), file.getFullPathName());
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -272,7 +272,7 @@ TEST_F (Clipboard, PasteAppliesTheStateButKeepsNameAndLocks)
     setDistinctState (source);
     source.copyStateToClipboard();
 
-    processor.currentPresetName = "/kept.oqp";
+    processor.setCurrentPresetName ("/kept.oqp");
     processor.setParameterLockText ("Contour High|Vibe Rate");
     processor.setRandomLockText ("Vibe Depth");
     processor.pasteStateFromClipboard();
@@ -281,7 +281,7 @@ TEST_F (Clipboard, PasteAppliesTheStateButKeepsNameAndLocks)
     const ProcessorSnapshot copied (source);
     EXPECT_EQ (pasted.valueBits, copied.valueBits);
     EXPECT_EQ (pasted.moduleOrder, copied.moduleOrder);
-    EXPECT_EQ (processor.currentPresetName, "/kept.oqp");
+    EXPECT_EQ (processor.getCurrentPresetName(), "/kept.oqp");
     EXPECT_EQ (processor.getParameterLockText(), "Contour High|Vibe Rate");
     EXPECT_EQ (processor.getRandomLockText(), "Vibe Depth");
 }
@@ -325,7 +325,7 @@ TEST_F (InitPreset, WithoutOneTheTableDefaultsHold)
     }
 
     EXPECT_EQ (moduleOrderOf (processor), (std::array<int, 6> { 0, 1, 2, 3, 4, 5 }));
-    EXPECT_EQ (processor.currentPresetName, "Default");
+    EXPECT_EQ (processor.getCurrentPresetName(), "Default");
 }
 
 TEST_F (InitPreset, ItsValuesBecomeTheDefaultsHostsSee)
@@ -342,7 +342,7 @@ TEST_F (InitPreset, ItsValuesBecomeTheDefaultsHostsSee)
     }
 
     EXPECT_EQ (moduleOrderOf (processor), (std::array<int, 6> { 5, 1, 2, 3, 4, 0 }));
-    EXPECT_EQ (processor.currentPresetName, init.getFullPathName());
+    EXPECT_EQ (processor.getCurrentPresetName(), init.getFullPathName());
 
     // A later preset without "AmbienceSize" falls back to the Init preset's value.
     const auto partial = sandbox.presetsFolder().getChildFile ("Partial.oqp");
@@ -361,6 +361,6 @@ TEST_F (InitPreset, ThatDoesNotParseLeavesTheTableDefaults)
     for (int i = 0; i < ParameterIndex::count; ++i)
         EXPECT_EQ (processor.getParameters()[i]->getDefaultValue(), parameterTable[(size_t) i].defaultValue);
 
-    EXPECT_EQ (processor.currentPresetName, init.getFullPathName());
+    EXPECT_EQ (processor.getCurrentPresetName(), init.getFullPathName());
 }
 } // namespace

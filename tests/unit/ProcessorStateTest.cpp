@@ -29,7 +29,7 @@ const std::string stateAttributes =
 TEST_F (ProcessorState, ChunkHasMagicLengthSingleLineDocumentAndTrailingZero)
 {
     setDistinctState (processor);
-    processor.currentPresetName = "/presets/A&B.oqp";
+    processor.setCurrentPresetName ("/presets/A&B.oqp");
     processor.setParameterLockText ("Contour Low|Vibe Rate");
     processor.setRandomLockText ("Vibe Depth");
 
@@ -58,7 +58,7 @@ TEST_F (ProcessorState, ChunkRoundTripRestoresEverythingBitExactly)
     processor.parameters[3]->setValueNotifyingHost (std::numeric_limits<float>::denorm_min());
     processor.parameters[4]->setValueNotifyingHost (0.1f);
     processor.setModuleOrder ({ 5, 3, 1, 0, 2, 4 });
-    processor.currentPresetName = "/home/u/presets/Odd \"name\" <1> & 'two'.oqp";
+    processor.setCurrentPresetName ("/home/u/presets/Odd \"name\" <1> & 'two'.oqp");
     processor.setParameterLockText ("Contour Low||Master Bypass");
     processor.setRandomLockText ("Vibe Rate|Ambience Size");
 
@@ -221,7 +221,7 @@ TEST_F (ProcessorState, HostStateIgnoresTheLocks)
 TEST_F (ProcessorState, ChunkThatIsNotJuceBinaryXmlChangesNothing)
 {
     setDistinctState (processor);
-    processor.currentPresetName = "kept";
+    processor.setCurrentPresetName ("kept");
     processor.setParameterLockText ("Vibe Rate");
     const ProcessorSnapshot before (processor);
 

@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "PanelTestSupport.h"
 #include "editor/OstravelEditor.h"
 #include "editor/OstravelPluginWindow.h"
 #include "engine/OstravelProcessor.h"
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -79,6 +80,13 @@ protected:
         processor = std::make_unique<OstravelProcessor>();
         editor.reset (processor->createEditor());
         window = static_cast<OstravelEditor&> (*editor).getWindow();
+        waitForPresetList();
+    }
+
+    /** The preset box reads the folder in the background; this waits for its list. */
+    void waitForPresetList()
+    {
+        ASSERT_TRUE (pumpUntil ([this] { return ! win().presetBox.isReadingFolder(); }, 10000));
     }
 
     OstravelPluginWindow& win() { return *window; }
@@ -98,6 +106,7 @@ protected:
     void choosePreset (const juce::File& file)
     {
         win().presetBox.setPreset (file.getFullPathName(), false, true);
+        waitForPresetList();
         ASSERT_EQ (win().presetBox.getCurrentPresetPath(), file.getFullPathName());
     }
 
@@ -249,6 +258,45 @@ TEST_F (TopBarActions, RandomizerDrawsWholeHundredthsAndLeavesLockedControlsAndT
     EXPECT_EQ (bypass->getValue(), bypassValue);
 }
 
+TEST_F (TopBarActions, RandomizerWritesEachKnobAsAGestureOfItsOwnThatTheTimersLeaveInPlace)
+{
+    openEditor();
+    const auto knobs = allKnobs();
+    std::vector<double> before;
+    std::vector<std::unique_ptr<paneltest::GestureLog>> logs;
+
+    for (auto* knob : knobs)
+    {
+        before.push_back (knob->getValue());
+        logs.push_back (std::make_unique<paneltest::GestureLog> (*knob->parameter));
+    }
+
+    win().randomButton.onClick();
+    std::vector<double> drawn;
+
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        SCOPED_TRACE (knobs[i]->getTitle());
+        drawn.push_back (knobs[i]->getValue());
+        const auto written = knobs[i]->parameter->getValue();
+        EXPECT_EQ (written, (float) drawn.back()) << "written before the click returns";
+        EXPECT_EQ (logs[i]->events, (std::vector<std::string> { "begin", std::to_string (written), "end" }));
+    }
+
+    // The window's and the panels' timers run many times meanwhile.
+    pumpMessages (300);
+    int moved = 0;
+
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        EXPECT_EQ (knobs[i]->getValue(), drawn[i]) << knobs[i]->getTitle();
+        EXPECT_EQ (knobs[i]->parameter->getValue(), (float) drawn[i]) << knobs[i]->getTitle();
+        moved += drawn[i] != before[i] ? 1 : 0;
+    }
+
+    EXPECT_GE (moved, 12) << "of " << knobs.size();
+}
+
 TEST_F (TopBarActions, RandomizerShufflesTheModuleOrderOnlyWhileModulesMayMove)
 {
     struct Case
@@ -377,6 +425,63 @@ TEST_F (TopBarActions, SaveDialogStartsOnTheCurrentPresetOrInTheUserFolder)
     EXPECT_EQ (win().getInitialPresetFile(), userFolder.getChildFile ("Warm.oqp"));
 }
 
+/** The file browser of the save dialog the save button opened, or null. */
+juce::FileBrowserComponent* openSaveBrowser()
+{
+    std::function<juce::FileBrowserComponent* (juce::Component&)> find = [&find] (juce::Component& c) -> juce::FileBrowserComponent*
+    {
+        if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (&c))
+            return browser;
+
+        for (auto* child : c.getChildren())
+            if (auto* browser = find (*child))
+                return browser;
+
+        return nullptr;
+    };
+
+    auto* dialog = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+    return dialog != nullptr ? find (*dialog) : nullptr;
+}
+
+// The dialog is JUCE's own here (no zenity or kdialog): it shows the folder it starts in and
+// the name it offers, as the user sees them.
+TEST_F (TopBarActions, SaveDialogOnScreenOpensInTheUserFolderWhichTheSaveButtonCreates)
+{
+    const auto plain = writePreset ("Warm.oqp");
+    const auto protectedPreset = writePreset ("Factory/Classic.oqp");
+    openEditor();
+    const auto userFolder = presetsFolder().getChildFile ("User");
+
+    struct Case { const char* name; juce::File current; juce::File folder; juce::String fileName; };
+    const Case cases[] = {
+        { "fresh editor", {}, userFolder, "" },
+        { "protected preset", protectedPreset, userFolder, "Classic.oqp" },
+        { "listed preset", plain, presetsFolder(), "Warm.oqp" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (userFolder.deleteRecursively());
+
+        if (c.current != juce::File())
+            choosePreset (c.current);
+
+        win().saveButton.onClick();
+        EXPECT_TRUE (userFolder.isDirectory());
+        auto* browser = openSaveBrowser();
+        ASSERT_NE (browser, nullptr);
+        EXPECT_EQ (browser->getRoot(), c.folder);
+        EXPECT_EQ (browser->getSelectedFile (0), c.folder.getChildFile (c.fileName)) << "the name offered";
+
+        if (c.current == juce::File())
+            EXPECT_TRUE (widgettest::writeSnapshotPng (*browser->getTopLevelComponent(), "save-dialog-fresh-editor.png"));
+
+        win().fileChooser.reset();
+    }
+}
+
 TEST_F (TopBarActions, SavingWritesThePresetAndMakesItCurrent)
 {
     openEditor();
@@ -394,12 +499,13 @@ TEST_F (TopBarActions, SavingWritesThePresetAndMakesItCurrent)
         const auto file = presetsFolder().getChildFile (c.relativePath);
 
         win().savePresetTo (file);
+        waitForPresetList();
 
         ASSERT_TRUE (file.existsAsFile());
         const auto saved = juce::XmlDocument::parse (file);
         ASSERT_NE (saved, nullptr);
         EXPECT_NEAR (saved->getDoubleAttribute ("MasterMix", -1.0), 0.25, 1.0e-6);
-        EXPECT_EQ (processor->currentPresetName, file.getFullPathName());
+        EXPECT_EQ (processor->getCurrentPresetName(), file.getFullPathName());
         EXPECT_EQ (win().presetBox.getText(), file.getFileNameWithoutExtension());
         EXPECT_EQ (win().presetBox.getCurrentPresetPath(), c.listed ? file.getFullPathName() : juce::String());
         EXPECT_EQ (currentAlert(), nullptr);
@@ -411,7 +517,7 @@ TEST_F (TopBarActions, AFailedOrCancelledSaveLeavesTheCurrentPresetAlone)
     const auto existing = writePreset ("Keep.oqp");
     openEditor();
     choosePreset (existing);
-    processor->currentPresetName = existing.getFullPathName();
+    processor->setCurrentPresetName (existing.getFullPathName());
 
     // A file cannot be made below a file.
     const auto blocker = writePreset ("NotAFolder");
@@ -427,7 +533,7 @@ TEST_F (TopBarActions, AFailedOrCancelledSaveLeavesTheCurrentPresetAlone)
     EXPECT_TRUE (messageOf (*currentAlert()).endsWith (failure)) << messageOf (*currentAlert());
 
     EXPECT_FALSE (impossible.exists());
-    EXPECT_EQ (processor->currentPresetName, existing.getFullPathName());
+    EXPECT_EQ (processor->getCurrentPresetName(), existing.getFullPathName());
     EXPECT_EQ (win().presetBox.getCurrentPresetPath(), existing.getFullPathName());
     EXPECT_EQ (win().presetBox.getText(), "Keep");
 }
@@ -453,7 +559,7 @@ TEST_F (TopBarActions, DeleteMovesTheFileTheBoxAskedAboutEvenWhenAnotherWasChose
     EXPECT_TRUE (chosenLater.existsAsFile());
     EXPECT_TRUE (trash().getChildFile ("Asked.oqp").existsAsFile());
     EXPECT_EQ (win().presetBox.getCurrentItemId(), -1); // rescanned a second later
-    EXPECT_EQ (processor->currentPresetName, "Default");
+    EXPECT_EQ (processor->getCurrentPresetName(), "Default");
 }
 
 TEST_F (TopBarActions, CancellingTheDeleteBoxKeepsThePreset)

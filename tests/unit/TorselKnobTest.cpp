@@ -2,6 +2,7 @@
 
 using namespace widgettest;
 using torsel::TorselKnob;
+using Mode = TorselKnob::PopupMode;
 
 namespace
 {
@@ -23,7 +24,13 @@ protected:
     juce::AudioProcessorParameter* contourLow() { return processor.parameters[ParameterIndex::contourLow]; }
 
     /** A knob as a module panel builds it, in the given popup mode. */
-    std::unique_ptr<TorselKnob> makeKnob (int mode = 2, juce::AudioProcessorParameter* parameter = nullptr,
+    std::unique_ptr<TorselKnob> makeKnob (Mode mode = Mode::fadingBubble, juce::AudioProcessorParameter* parameter = nullptr,
+                                          int x = 28, int y = 24)
+    {
+        return makeKnob (styleForMode (mode, window), parameter, x, y);
+    }
+
+    std::unique_ptr<TorselKnob> makeKnob (const TorselKnob::Style& style, juce::AudioProcessorParameter* parameter,
                                           int x = 28, int y = 24)
     {
         auto knob = std::make_unique<TorselKnob> ("knob");
@@ -31,9 +38,8 @@ protected:
         knob->currentModifiers = modifiers.source();
         knob->addListener (&log);
         knob->addActionListener (&messages);
-        knob->popupMode = mode;
-        knob->init (parameter, knobFilmstrip(), 129, x, y, rotary);
-        decorateForMode (*knob, window);
+        knob->init (parameter, knobFilmstrip(), 129, x, y, rotary, style);
+        knob->placeLockIcon();
         return knob;
     }
 
@@ -84,7 +90,7 @@ bool isShown (const juce::Component* display)
 
 TEST_F (KnobTest, InitBindsTheKnobAndThePanelSetupSizesIt)
 {
-    auto knob = makeKnob (2, contourLow());
+    auto knob = makeKnob (Mode::fadingBubble, contourLow());
 
     EXPECT_EQ (knob->getBounds(), juce::Rectangle<int> (28, 24, 63, 63));
     EXPECT_EQ (knob->frameWidth, 126);
@@ -111,12 +117,12 @@ TEST_F (KnobTest, InitBindsTheKnobAndThePanelSetupSizesIt)
     EXPECT_TRUE (knob->lockIcon.isAlwaysOnTop());
     EXPECT_FALSE (knob->lockIcon.isVisible());
 
-    auto noLocks = makeKnob (3, contourLow());
+    auto noLocks = makeKnob (Mode::none, contourLow());
     EXPECT_FALSE (noLocks->lockEnabled);
     EXPECT_FALSE (noLocks->randomLockEnabled);
     EXPECT_FALSE (noLocks->valueEntryEnabled);
 
-    auto unbound = makeKnob (2);
+    auto unbound = makeKnob (Mode::fadingBubble);
     EXPECT_EQ (unbound->parameter, nullptr);
     EXPECT_EQ (unbound->getTextFromValue (0.3), "na");
     EXPECT_DOUBLE_EQ (unbound->getValue(), 0.5);
@@ -126,7 +132,7 @@ TEST_F (KnobTest, InitBindsTheKnobAndThePanelSetupSizesIt)
 
 TEST_F (KnobTest, FrameFollowsTheValueAcrossTheFilmstrip)
 {
-    auto knob = makeKnob (2, contourLow());
+    auto knob = makeKnob (Mode::fadingBubble, contourLow());
     const std::pair<double, int> cases[] = { { 0.0, 0 }, { 0.5, 64 }, { 1.0, 128 }, { 0.999, 127 } };
 
     for (const auto& [value, frame] : cases)
@@ -135,7 +141,7 @@ TEST_F (KnobTest, FrameFollowsTheValueAcrossTheFilmstrip)
         EXPECT_EQ (knob->getCurrentFrame(), frame) << value;
     }
 
-    auto spread = makeKnob (2, processor.parameters[ParameterIndex::slapbackSpread]);
+    auto spread = makeKnob (Mode::fadingBubble, processor.parameters[ParameterIndex::slapbackSpread]);
     spread->setFilmstrip (knob3Filmstrip(), 3);
     spread->setRange (0.0, 1.0, 0.5);
 
@@ -146,7 +152,7 @@ TEST_F (KnobTest, FrameFollowsTheValueAcrossTheFilmstrip)
         EXPECT_EQ (spread->getCurrentFrame(), frame) << value;
     }
 
-    auto unbound = makeKnob (2);
+    auto unbound = makeKnob (Mode::fadingBubble);
     EXPECT_EQ (unbound->getCurrentFrame(), 64);
 
     // A filmstrip with no frames paints nothing rather than dividing by zero.
@@ -157,7 +163,7 @@ TEST_F (KnobTest, FrameFollowsTheValueAcrossTheFilmstrip)
 
 TEST_F (KnobTest, PaintsTheChosenFrameAtHalfSize)
 {
-    auto knob = makeKnob (2, contourLow());
+    auto knob = makeKnob (Mode::fadingBubble, contourLow());
     const auto strip = knobFilmstrip();
 
     for (const auto frame : { 0, 128 })
@@ -182,7 +188,7 @@ TEST_F (KnobTest, PaintsTheChosenFrameAtHalfSize)
 
 TEST_F (KnobTest, AltClickAndDoubleClickReturnToTheDefault)
 {
-    auto knob = makeKnob (2, contourLow());
+    auto knob = makeKnob (Mode::fadingBubble, contourLow());
     const auto defaultValue = (double) contourLow()->getDefaultValue();
 
     knob->setValue (0.9, juce::dontSendNotification);
@@ -210,7 +216,7 @@ TEST_F (KnobTest, AltClickAndDoubleClickReturnToTheDefault)
 
 TEST_F (KnobTest, DraggingTurnsTheKnobAndShowsTheFadingBubble)
 {
-    auto knob = makeKnob (2, contourLow());
+    auto knob = makeKnob (Mode::fadingBubble, contourLow());
     knob->setValue (0.5, juce::dontSendNotification);
 
     press (*knob, leftButton);
@@ -237,7 +243,7 @@ TEST_F (KnobTest, DraggingTurnsTheKnobAndShowsTheFadingBubble)
 
 TEST_F (KnobTest, FadingBubbleFadesInAndHidesHalfASecondAfterRelease)
 {
-    auto knob = makeKnob (2, contourLow());
+    auto knob = makeKnob (Mode::fadingBubble, contourLow());
 
     press (*knob, leftButton);
     auto* bubble = knob->valueBubble.get();
@@ -259,7 +265,7 @@ TEST_F (KnobTest, FadingBubbleFadesInAndHidesHalfASecondAfterRelease)
 
 TEST_F (KnobTest, WheelStepsShowTheBubbleAndHideItAfterTheLastStep)
 {
-    auto knob = makeKnob (2, contourLow());
+    auto knob = makeKnob (Mode::fadingBubble, contourLow());
     knob->setValue (0.5, juce::dontSendNotification);
 
     wheelStep (*knob, 0.1f);
@@ -280,17 +286,17 @@ TEST_F (KnobTest, WheelStepsShowTheBubbleAndHideItAfterTheLastStep)
 
 TEST_F (KnobTest, MouseExitHidesTheBubbleAndEnterAnnouncesTheKnob)
 {
-    for (const auto mode : { 0, 1, 2, 3 })
+    for (const auto mode : { Mode::label, Mode::arrowBubble, Mode::fadingBubble, Mode::none })
     {
         messages.messages.clear();
         auto knob = makeKnob (mode, contourLow());
         knob->mouseEnter (mouseEvent (*knob, {}));
-        EXPECT_EQ (knob->isTimerRunning (0), mode == 0);
+        EXPECT_EQ (knob->isTimerRunning (0), mode == Mode::label);
         pumpMessages (10);
-        EXPECT_EQ (messages.messages, juce::StringArray ("TorselKnobName")) << "mode " << mode;
+        EXPECT_EQ (messages.messages, juce::StringArray ("TorselKnobName")) << "mode " << (int) mode;
     }
 
-    auto knob = makeKnob (2, contourLow());
+    auto knob = makeKnob (Mode::fadingBubble, contourLow());
     wheelStep (*knob, 0.1f);
     settle();
     knob->mouseExit (mouseEvent (*knob, {}));
@@ -299,8 +305,9 @@ TEST_F (KnobTest, MouseExitHidesTheBubbleAndEnterAnnouncesTheKnob)
 
 TEST_F (KnobTest, ModeOneBubblePointsAtTheKnobAndIsDeletedAfterRelease)
 {
-    auto knob = makeKnob (1, contourLow());
-    knob->popupPlacement = juce::BubbleComponent::below;
+    auto style = styleForMode (Mode::arrowBubble, window);
+    style.popupPlacement = TorselKnob::PopupPlacement::below;
+    auto knob = makeKnob (style, contourLow());
 
     press (*knob, leftButton);
     ASSERT_NE (knob->popupDisplay, nullptr);
@@ -322,7 +329,7 @@ TEST_F (KnobTest, ModeOneBubblePointsAtTheKnobAndIsDeletedAfterRelease)
 
 TEST_F (KnobTest, ModeZeroLabelShowsTheNameThenTheValue)
 {
-    auto knob = makeKnob (0, contourLow());
+    auto knob = makeKnob (Mode::label, contourLow());
 
     EXPECT_TRUE (knob->valueLabel.isVisible());
     EXPECT_EQ (knob->valueLabel.getText(), "Contour Low");
@@ -343,7 +350,7 @@ TEST_F (KnobTest, ModeZeroLabelShowsTheNameThenTheValue)
 
 TEST_F (KnobTest, ShiftClickOpensTheValueEntryBoxWithoutMovingTheValue)
 {
-    auto knob = makeKnob (2, contourLow());
+    auto knob = makeKnob (Mode::fadingBubble, contourLow());
     const auto before = knob->getValue();
 
     click (*knob, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
@@ -373,7 +380,7 @@ TEST_F (KnobTest, ShiftClickOpensTheValueEntryBoxWithoutMovingTheValue)
 
 TEST_F (KnobTest, ReturnSetsTheParameterThroughTheHostAndKeepsTheBoxOpen)
 {
-    auto knob = makeKnob (2, contourLow());
+    auto knob = makeKnob (Mode::fadingBubble, contourLow());
     click (*knob, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
     auto* box = knob->valueEntryBox.get();
     ASSERT_NE (box, nullptr);
@@ -410,7 +417,7 @@ TEST_F (KnobTest, ReturnSetsTheParameterThroughTheHostAndKeepsTheBoxOpen)
 TEST_F (KnobTest, EscapeAndFocusLossCloseTheBoxLater)
 {
     const juce::ModifierKeys shiftClick (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
-    auto knob = makeKnob (2, contourLow());
+    auto knob = makeKnob (Mode::fadingBubble, contourLow());
     click (*knob, shiftClick);
     auto* box = knob->valueEntryBox.get();
     ASSERT_NE (box, nullptr);
@@ -435,8 +442,9 @@ TEST_F (KnobTest, PressesAndDragsCloseTheValueEntryBox)
 {
     const juce::ModifierKeys shiftClick (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
 
-    // An ordinary press closes it 150 ms later, in mode 2 250 ms later.
-    for (const auto& [mode, delay] : { std::pair { 1, 150 }, std::pair { 2, 250 }, std::pair { 0, 150 } })
+    // An ordinary press closes it 150 ms later, with the fading bubble 250 ms later.
+    for (const auto& [mode, delay] : { std::pair { Mode::arrowBubble, 150 }, std::pair { Mode::fadingBubble, 250 },
+                                       std::pair { Mode::label, 150 } })
     {
         auto knob = makeKnob (mode, contourLow());
         click (*knob, shiftClick);
@@ -446,13 +454,13 @@ TEST_F (KnobTest, PressesAndDragsCloseTheValueEntryBox)
 
         press (*knob, leftButton);
         release (*knob);
-        EXPECT_EQ (box->getTimerInterval(), delay) << "mode " << mode;
+        EXPECT_EQ (box->getTimerInterval(), delay) << "mode " << (int) mode;
         EXPECT_TRUE (box->isVisible());
-        EXPECT_TRUE (pumpUntil ([box] { return ! box->isVisible(); }, 1000)) << "mode " << mode;
+        EXPECT_TRUE (pumpUntil ([box] { return ! box->isVisible(); }, 1000)) << "mode " << (int) mode;
     }
 
     // A drag hides it at once.
-    auto knob = makeKnob (2, contourLow());
+    auto knob = makeKnob (Mode::fadingBubble, contourLow());
     click (*knob, shiftClick);
     settle();
     press (*knob, leftButton);
@@ -464,7 +472,7 @@ TEST_F (KnobTest, PressesAndDragsCloseTheValueEntryBox)
 
 TEST_F (KnobTest, RightClickOpensEditValueAndTheParameterLockSubmenu)
 {
-    auto knob = makeKnob (2, contourLow());
+    auto knob = makeKnob (Mode::fadingBubble, contourLow());
     const auto before = knob->getValue();
 
     click (*knob, rightButton);
@@ -502,7 +510,7 @@ TEST_F (KnobTest, RightClickOpensEditValueAndTheParameterLockSubmenu)
 
 TEST_F (KnobTest, MenuResultsLockUnlockAndOpenTheEntryBox)
 {
-    auto knob = makeKnob (2, contourLow());
+    auto knob = makeKnob (Mode::fadingBubble, contourLow());
 
     TorselKnob::menuItemChosen (1, knob.get());
     EXPECT_TRUE (knob->locked);
@@ -544,7 +552,7 @@ TEST_F (KnobTest, LockSetsTheFlagsTheKnobSupports)
 
     for (const auto& c : cases)
     {
-        auto knob = makeKnob (2, contourLow());
+        auto knob = makeKnob (Mode::fadingBubble, contourLow());
         knob->lockEnabled = c.lockEnabled;
         knob->randomLockEnabled = c.randomLockEnabled;
         knob->lock();
@@ -561,7 +569,7 @@ TEST_F (KnobTest, LockSetsTheFlagsTheKnobSupports)
 
 TEST_F (KnobTest, LeftHandedMouseSwapsTheButtons)
 {
-    auto knob = makeKnob (2, contourLow());
+    auto knob = makeKnob (Mode::fadingBubble, contourLow());
     knob->leftHanded = true;
 
     click (*knob, leftButton);
@@ -576,7 +584,7 @@ TEST_F (KnobTest, LeftHandedMouseSwapsTheButtons)
 
 TEST_F (KnobTest, AKnobWithoutParameterHasNoMenuAndNoValueEntry)
 {
-    auto knob = makeKnob (2);
+    auto knob = makeKnob (Mode::fadingBubble);
 
     click (*knob, rightButton);
     EXPECT_EQ (countMenuWindows (window), 0);
@@ -592,7 +600,7 @@ TEST_F (KnobTest, AKnobWithoutParameterHasNoMenuAndNoValueEntry)
 TEST_F (KnobTest, DisplaysGoWithTheirKnob)
 {
     const auto childrenBefore = window.getNumChildComponents();
-    auto knob = makeKnob (2, contourLow());
+    auto knob = makeKnob (Mode::fadingBubble, contourLow());
     click (*knob, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
     click (*knob, leftButton);
     click (*knob, rightButton);

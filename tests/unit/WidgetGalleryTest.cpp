@@ -3,6 +3,7 @@
 using namespace widgettest;
 using torsel::TorselButton;
 using torsel::TorselKnob;
+using Mode = TorselKnob::PopupMode;
 
 namespace
 {
@@ -30,15 +31,14 @@ private:
 class Gallery : public testing::Test
 {
 protected:
-    TorselKnob& addKnob (int mode, int parameterIndex, int x, int y)
+    TorselKnob& addKnob (Mode mode, int parameterIndex, int x, int y)
     {
         auto& knob = *knobs.add (std::make_unique<TorselKnob> ("knob"));
         window.addAndMakeVisible (knob);
         knob.currentModifiers = modifiers.source();
-        knob.popupMode = mode;
         knob.init (processor.parameters[(size_t) parameterIndex], knobFilmstrip(), 129, x, y,
-                   juce::Slider::RotaryHorizontalVerticalDrag);
-        decorateForMode (knob, window);
+                   juce::Slider::RotaryHorizontalVerticalDrag, styleForMode (mode, window));
+        knob.placeLockIcon();
         return knob;
     }
 
@@ -70,13 +70,13 @@ protected:
 // Renders the widgets in their states to widget-gallery.png in the test folder for a look.
 TEST_F (Gallery, RendersEveryWidgetStateToAPng)
 {
-    auto& fading = addKnob (2, ParameterIndex::contourHigh, 38, 69);
-    auto& locked = addKnob (2, ParameterIndex::contourLow, 38, 174);
-    auto& entry = addKnob (2, ParameterIndex::vibeDepth, 38, 279);
-    auto& labelled = addKnob (0, ParameterIndex::vibeRate, 168, 69);
-    auto& arrowBubble = addKnob (1, ParameterIndex::ambienceDamping, 168, 194);
-    auto& silent = addKnob (3, ParameterIndex::vibeSpread, 298, 69);
-    auto& unlocked = addKnob (2, ParameterIndex::slapbackLevel, 298, 174);
+    auto& fading = addKnob (Mode::fadingBubble, ParameterIndex::contourHigh, 38, 69);
+    auto& locked = addKnob (Mode::fadingBubble, ParameterIndex::contourLow, 38, 174);
+    auto& entry = addKnob (Mode::fadingBubble, ParameterIndex::vibeDepth, 38, 279);
+    auto& labelled = addKnob (Mode::label, ParameterIndex::vibeRate, 168, 69);
+    auto& arrowBubble = addKnob (Mode::arrowBubble, ParameterIndex::ambienceDamping, 168, 194);
+    auto& silent = addKnob (Mode::none, ParameterIndex::vibeSpread, 298, 69);
+    auto& unlocked = addKnob (Mode::fadingBubble, ParameterIndex::slapbackLevel, 298, 174);
     auto& lockedSwitch = addSwitch (ParameterIndex::contourBypass, 53, 385);
     auto& menuSwitch = addSwitch (ParameterIndex::slapbackBypass, 313, 385);
     addSwitch (ParameterIndex::vibeBypass, 183, 385);
@@ -107,10 +107,9 @@ TEST_F (Gallery, RendersEveryWidgetStateToAPng)
     auto& panelKnob = *knobs.add (std::make_unique<TorselKnob> ("knob"));
     panel.addAndMakeVisible (panelKnob);
     panelKnob.currentModifiers = modifiers.source();
-    panelKnob.popupMode = 2;
     panelKnob.init (processor.parameters[ParameterIndex::ensembleAmount], knobFilmstrip(), 129, 28, 24,
-                    juce::Slider::RotaryHorizontalVerticalDrag);
-    decorateLikePanel (panelKnob, panel);
+                    juce::Slider::RotaryHorizontalVerticalDrag, ControlStyle::panelKnobStyle (panel));
+    panelKnob.placeLockIcon();
     panelKnob.mouseDown (mouseEvent (panelKnob, rightButton, { 40.0f, 40.0f }));
     ASSERT_EQ (countMenuWindows (panel), 0);
     ASSERT_EQ (countMenuWindows (window), 2);

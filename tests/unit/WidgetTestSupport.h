@@ -160,36 +160,18 @@ struct ControlLog : juce::Button::Listener, juce::Slider::Listener
     std::vector<double> values;
 };
 
-/** Listens to nothing: for knobs set up as the editor does, outside an editor. */
-struct IgnoringListener : juce::Slider::Listener, juce::ActionListener
+/** The style a module panel gives its knobs in popup mode 2; in the other modes only what
+    places the knob and its displays (parent, half-size images). */
+inline torsel::TorselKnob::Style styleForMode (torsel::TorselKnob::PopupMode mode, juce::Component& parent)
 {
-    void sliderValueChanged (juce::Slider*) override {}
-    void actionListenerCallback (const juce::String&) override {}
-};
+    if (mode == torsel::TorselKnob::PopupMode::fadingBubble)
+        return ControlStyle::panelKnobStyle (parent);
 
-/** The setup a module panel gives its knobs after init. */
-inline void decorateLikePanel (torsel::TorselKnob& knob, juce::Component& panel)
-{
-    static IgnoringListener ignoring;
-    ControlStyle::decorateKnob (knob, panel, ignoring, ignoring);
-    knob.valueBoxWidth = 66;
-    knob.popupOffsetY = 2.0f;
-}
-
-/** The panel setup in popup mode 2; in the other modes only what places the knob and its
-    displays (parent, half-size images, badge). */
-inline void decorateForMode (torsel::TorselKnob& knob, juce::Component& parent)
-{
-    if (knob.popupMode == 2)
-    {
-        decorateLikePanel (knob, parent);
-        return;
-    }
-
-    knob.popupParent = &parent;
-    knob.imageScale = 2;
-    knob.setKnobBounds (knob.getX(), knob.getY(), 0, 0, (int) knob.labelGap);
-    knob.placeLockIcon();
+    torsel::TorselKnob::Style style;
+    style.popupMode = mode;
+    style.popupParent = &parent;
+    style.imageScale = 2;
+    return style;
 }
 
 /** The displayed rows of a menu: id, text, whether it has a submenu, whether it has an icon;

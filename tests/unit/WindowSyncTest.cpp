@@ -77,6 +77,30 @@ protected:
         return block;
     }
 
+    /** A host state of a project saved with these lock lists. */
+    static juce::MemoryBlock stateWithLocks (const juce::String& parameterLocks, const juce::String& randomLocks = {})
+    {
+        OstravelProcessor saved;
+        saved.setParameterLockText (parameterLocks);
+        saved.setRandomLockText (randomLocks);
+        return stateOf (saved);
+    }
+
+    /** A processor the host restores from a state before it opens the editor. */
+    struct Reopened
+    {
+        explicit Reopened (const juce::MemoryBlock& state)
+        {
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+            editor.reset (processor.createEditor());
+        }
+
+        OstravelPluginWindow& window() { return *static_cast<OstravelEditor&> (*editor).getWindow(); }
+
+        OstravelProcessor processor;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+    };
+
     FakeModifiers modifiers;
 };
 
@@ -311,14 +335,9 @@ TEST_F (WindowSync, OneLockFromAMenuRebuildsTheListAndOtherMessagesRebuildNothin
 
 TEST_F (WindowSync, ALockMessageBeforeTheRestoreKeepsTheSavedLocks)
 {
-    OstravelProcessor saved;
-    saved.setParameterLockText ("Master Gain|Master Mix|Master Bypass");
-    const auto state = stateOf (saved);
-
-    OstravelProcessor reopened;
-    reopened.setStateInformation (state.getData(), (int) state.getSize());
-    std::unique_ptr<juce::AudioProcessorEditor> reopenedEditor { reopened.createEditor() };
-    auto& reopenedWindow = *static_cast<OstravelEditor&> (*reopenedEditor).getWindow();
+    Reopened project (stateWithLocks ("Master Gain|Master Mix|Master Bypass"));
+    auto& reopened = project.processor;
+    auto& reopenedWindow = project.window();
     ASSERT_TRUE (reopenedWindow.isTimerRunning (restoreTimer));
     EXPECT_FALSE (reopenedWindow.gainKnob.locked) << "the saved locks reach the master knobs a second later";
 
@@ -349,6 +368,58 @@ TEST_F (WindowSync, ARestoreLocksEveryNamedControlOneSecondAfterABuild)
         << "a restore rebuilds no list";
 }
 
+TEST_F (WindowSync, LocksAHostRestoresWhileTheEditorIsOpenReachTheControlsAndTheNextLockKeepsThem)
+{
+    chooseFromMenu (knobFor (ParameterIndex::masterGain), torsel::lockItem);
+    ASSERT_TRUE (lockTextBecomes ("Master Gain|Master Bypass"));
+
+    // The host reopens a project saved with other locks.
+    const auto project = stateWithLocks ("Vibe Rate|Master Bypass|Ambience Bypass", "Vibe Rate|Contour Low");
+    processor.setStateInformation (project.getData(), (int) project.getSize());
+
+    window.timerCallback (syncTimer);
+    auto& gain = knobFor (ParameterIndex::masterGain);
+    auto& vibeRate = knobFor (ParameterIndex::vibeRate);
+    auto& contourLow = knobFor (ParameterIndex::contourLow);
+    EXPECT_FALSE (gain.locked || gain.randomLocked || gain.lockIcon.isVisible());
+    EXPECT_TRUE (vibeRate.locked && vibeRate.randomLocked && vibeRate.lockIcon.isVisible());
+    EXPECT_TRUE (contourLow.randomLocked && ! contourLow.locked && ! contourLow.lockIcon.isVisible());
+    EXPECT_TRUE (window.ambienceModule.switches[0]->locked && window.ambienceModule.switches[0]->lockIcon.isVisible());
+    EXPECT_TRUE (window.bypassButton.locked);
+
+    // The next lock the user sets rebuilds the lists from the restored locks.
+    chooseFromMenu (*window.stereoModule.switches[0], torsel::lockItem);
+    ASSERT_TRUE (lockTextBecomes ("Master Bypass|Vibe Rate|Ambience Bypass|Stereo Bypass")) << processor.getParameterLockText();
+    EXPECT_EQ (processor.getRandomLockText(), "Contour Low|Vibe Rate");
+}
+
+TEST_F (WindowSync, AnUnlockChosenWithinASecondOfABuildStandsThroughTheLockRestore)
+{
+    Reopened project (stateWithLocks ("Master Gain|Vibe Rate|Master Bypass"));
+    auto& reopened = project.processor;
+    auto& w = project.window();
+
+    const auto unlockAndOutwaitTheRestore = [&] (torsel::TorselKnob& knob, const juce::String& listAfter)
+    {
+        ASSERT_TRUE (w.isTimerRunning (restoreTimer));
+        ASSERT_TRUE (knob.locked);
+        chooseFromMenu (knob, torsel::unlockItem);
+        ASSERT_TRUE (pumpUntil ([&] { return reopened.getParameterLockText() == listAfter; }, 900)) << reopened.getParameterLockText();
+        ASSERT_TRUE (pumpUntil ([&] { return ! w.isTimerRunning (restoreTimer); }, 2000));
+        pumpMessages (100);
+        EXPECT_FALSE (knob.locked || knob.randomLocked || knob.lockIcon.isVisible()) << knob.getTitle();
+        EXPECT_EQ (reopened.getParameterLockText(), listAfter);
+    };
+
+    // Just opened: a panel knob took its saved lock when it was built.
+    unlockAndOutwaitTheRestore (*w.vibeModule.knobs[1], "Master Gain|Master Bypass");
+    EXPECT_TRUE (w.gainKnob.locked) << "the saved lock of the knob left alone";
+
+    // Just rebuilt after a brightness or contrast change.
+    w.initModulesAndMaster();
+    unlockAndOutwaitTheRestore (w.gainKnob, "Master Bypass");
+}
+
 //==============================================================================
 TEST_F (WindowSync, APresetChosenInTheBoxLoadsAroundTheLockedGainAndShowsAtOnce)
 {
@@ -368,6 +439,7 @@ TEST_F (WindowSync, APresetChosenInTheBoxLoadsAroundTheLockedGainAndShowsAtOnce)
     ASSERT_TRUE (lockTextBecomes ("Master Gain|Master Bypass"));
 
     window.presetBox.rebuildMenu (false);
+    ASSERT_TRUE (pumpUntil ([&] { return ! window.presetBox.isReadingFolder(); }, 10000));
     window.presetBox.selectNext(); // the one preset listed; the box tells the window later
     ASSERT_EQ (window.presetBox.getCurrentPresetPath(), presetFile.getFullPathName());
     window.changeListenerCallback (&window.presetBox);

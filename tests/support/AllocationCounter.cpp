@@ -48,7 +48,7 @@ extern "C" void free (void* pointer) noexcept
 
 #endif
 
-namespace clap_test
+namespace testing_memory
 {
 AllocationCounter::AllocationCounter() noexcept
 {
@@ -65,4 +65,4 @@ std::size_t AllocationCounter::count() const noexcept
 {
     return allocations;
 }
-} // namespace clap_test
+} // namespace testing_memory

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace clap_test
+namespace testing_memory
 {
 /** Counts the heap allocations the calling thread makes while the object lives, including
     those made inside a loaded plug-in module (the test executable provides malloc). */
@@ -27,4 +27,4 @@ public:
 #endif
     }
 };
-} // namespace clap_test
+} // namespace testing_memory

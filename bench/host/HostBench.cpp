@@ -1,0 +1,69 @@
+// The full chain through JUCE's own VST3 hosting of the built module, as a host drives it:
+// stereo noise at -12 dBFS, 48 kHz, every parameter at its default, in host buffers of 16,
+// 32 and 256 samples (the module prepared for that length). Reports per_stereo_sample.
+
+#include <benchmark/benchmark.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+std::unique_ptr<juce::AudioPluginInstance> createBuiltInstance (double sampleRate, int blockSize)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, OSTRAVEL_VST3_PATH);
+
+    if (found.isEmpty())
+        return nullptr;
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, error);
+
+    if (instance != nullptr)
+        instance->prepareToPlay (sampleRate, blockSize);
+
+    return instance;
+}
+
+void fullChainThroughVst3Host (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    auto instance = createBuiltInstance (48000.0, blockSize);
+
+    if (instance == nullptr)
+    {
+        state.SkipWithError ("the built VST3 module did not load");
+        return;
+    }
+
+    juce::Random random (42);
+    juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            input.setSample (c, i, 0.25f * (2.0f * random.nextFloat() - 1.0f));
+
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (input, true);
+        instance->processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    const auto samples = (double) state.iterations() * blockSize;
+    state.counters["per_stereo_sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+} // namespace
+
+BENCHMARK (fullChainThroughVst3Host)->Arg (16)->Arg (32)->Arg (256);
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
