@@ -152,6 +152,9 @@ void OstravelPluginWindow::copyOrderFromPanels()
 
 void OstravelPluginWindow::layoutModules (bool writeToProcessor, int durationMs)
 {
+    // A slide draws each panel into an image of its own as it starts, outside our paint.
+    processor.sharedData->waitForImages();
+
     for (auto* panel : getModules())
     {
         if (panel->dragging)

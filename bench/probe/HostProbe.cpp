@@ -1,6 +1,6 @@
 // A small plug-in host in a fresh process, for the times a user waits for:
 //
-//   ostravel_host_probe first-frame <plugin> <window scale>
+//   ostravel_host_probe first-frame <plugin> <window scale> [<brightness> <contrast>]
 //     shows the host's window, loads the plug-in and at once opens its editor in that window,
 //     as the first editor of the process, and prints the milliseconds from createEditor
 //     to the settled first frame; then closes the editor and does the same again. Then the
@@ -274,24 +274,30 @@ int main (int argc, char** argv)
     const juce::StringArray arguments (argv + 1, argc - 1);
     const auto& plugin = arguments[1];
 
-    if (! ((arguments[0] == "first-frame" && arguments.size() == 3) || (arguments[0] == "instance" && arguments.size() == 2)))
+    const auto isFirstFrame = arguments[0] == "first-frame" && (arguments.size() == 3 || arguments.size() == 5);
+
+    if (! (isFirstFrame || (arguments[0] == "instance" && arguments.size() == 2)))
     {
-        std::cerr << "usage: ostravel_host_probe first-frame <plugin> <window scale> | instance <plugin>\n";
+        std::cerr << "usage: ostravel_host_probe first-frame <plugin> <window scale> [<brightness> <contrast>] | instance <plugin>\n";
         return 2;
     }
 
     const ScratchDataFolder dataFolder;
     dataFolder.writeSettings ("Ombrique.oqs", "OMBRIQUE_GLOBAL_SETTINGS", "OQ-pnEndpoint=\"http://127.0.0.1:1/\"");
 
-    if (arguments[0] == "first-frame")
-        dataFolder.writeSettings ("Ostravel.oqs", "Ostravel_GLOBAL_SETTINGS", "WindowSize=\"" + arguments[2] + "\"");
+    if (isFirstFrame)
+    {
+        // A tint, when given, is stored as a user would have chosen it.
+        const auto tint = arguments.size() == 5 ? " Brightness=\"" + arguments[3] + "\" Contrast=\"" + arguments[4] + "\"" : juce::String();
+        dataFolder.writeSettings ("Ostravel.oqs", "Ostravel_GLOBAL_SETTINGS", "WindowSize=\"" + arguments[2] + "\"" + tint);
+    }
 
     // Without an application object JUCE installs no X error handler, and a window on a bare
     // X server ends the process; a null application makes it install one.
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     const juce::ScopedJuceInitialiser_GUI juce;
 
-    if (arguments[0] == "first-frame")
+    if (isFirstFrame)
         return firstFrame (plugin);
 
     return loadPlugin (plugin) != nullptr ? 0 : 1;
