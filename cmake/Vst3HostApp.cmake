@@ -4,11 +4,10 @@
 # passed on to JUCE.
 function(ostravel_add_plugin_hosting library)
     add_library(${library} STATIC)
+    # The image libraries are what JUCE links into each of its own targets for its image formats.
     target_link_libraries(${library}
-        PRIVATE juce::juce_audio_processors
-        PUBLIC juce::juce_recommended_config_flags
-        # The image libraries JUCE's own programs link (Debian's JUCE uses the system's).
-        INTERFACE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+        PRIVATE juce::juce_audio_processors juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+        PUBLIC juce::juce_recommended_config_flags)
     target_compile_definitions(${library} PUBLIC
         JUCE_STANDALONE_APPLICATION=1
         JUCE_PLUGINHOST_VST3=1
