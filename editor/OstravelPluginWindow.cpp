@@ -72,8 +72,9 @@ OstravelPluginWindow::OstravelPluginWindow (OstravelProcessor& processorToUse, O
     setSize (OstravelEditor::baseWidth, OstravelEditor::baseHeight);
     setOpaque (true);
 
-    // The shared images are decoded by the first window that needs them.
-    processor.getSharedData()->ensureImagesLoaded();
+    // The first window decodes the shared images: in the background while it builds itself,
+    // and its first paint waits for them, so it never shows without them.
+    processor.getSharedData()->startLoadingImages();
     loadTopBarImages();
     initTopBar();
     initModulesAndMaster();
@@ -108,6 +109,7 @@ OstravelPluginWindow::~OstravelPluginWindow()
 
 void OstravelPluginWindow::paint (juce::Graphics& g)
 {
+    processor.getSharedData()->waitForImages();
     g.fillAll (juce::Colour (OstravelEditor::backgroundColour));
 }
 

@@ -177,6 +177,9 @@ void PanelChain::followProcessorOrder (int durationMs)
 
 void PanelChain::layoutModules (bool writeToProcessor, int durationMs)
 {
+    // A slide draws each panel into an image of its own as it starts, outside our paint.
+    processor.getSharedData()->waitForImages();
+
     for (auto& place : places)
     {
         if (place.dragging)

@@ -40,6 +40,10 @@ struct GestureLog : juce::AudioProcessorParameter::Listener
 class EditorTest : public testing::Test
 {
 protected:
+    // The editor's first paint waits for the shared images; a panel's own snapshot does not
+    // go through the window's paint.
+    EditorTest() { processor.getSharedData()->waitForImages(); }
+
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
