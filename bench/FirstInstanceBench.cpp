@@ -1,3 +1,4 @@
+#include "ProbeProcess.h"
 #include "ScratchDataFolder.h"
 #include "engine/OstravelProcessor.h"
 
@@ -54,23 +55,10 @@ void residentMemory (benchmark::State& state, const char* probeArgument)
     juce::StringArray figures;
 
     for (auto _ : state)
-    {
-        juce::ChildProcess probe;
-
-        if (! probe.start (command, juce::ChildProcess::wantStdOut))
-        {
-            state.SkipWithError ("the resident-memory probe did not start");
-            return;
-        }
-
-        figures = juce::StringArray::fromTokens (probe.readAllProcessOutput(), " \n", {});
-    }
+        figures = runProbe (state, command, 3);
 
     if (figures.size() < 3)
-    {
-        state.SkipWithError ("the resident-memory probe gave no figures");
         return;
-    }
 
     const auto megabytes = [&] (int index) { return figures[index].getDoubleValue() / 1024.0; };
     state.counters["bare_MB"] = megabytes (0);
@@ -78,11 +66,27 @@ void residentMemory (benchmark::State& state, const char* probeArgument)
     state.counters["peak_above_bare_MB"] = megabytes (2) - megabytes (0);
 }
 
+/** A host in a fresh process (the probe) loads the built VST3, scans it, creates and prepares
+    one instance and deletes it, as a host's scan does: the whole process, from its start to
+    its end. The news check is on (its address refuses connections). */
+void firstInstanceInHostProcess (benchmark::State& state)
+{
+    const juce::StringArray command { OSTRAVEL_HOST_PROBE_PATH, "instance", OSTRAVEL_VST3_PATH };
+
+    for (auto _ : state)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        runProbe (state, command, 0);
+        state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
+    }
+}
+
 void residentMemoryOneInstance (benchmark::State& state) { residentMemory (state, ""); }
 void residentMemoryOneInstanceWithImages (benchmark::State& state) { residentMemory (state, "--with-images"); }
 } // namespace
 
 BENCHMARK (firstInstanceConstruction)->Unit (benchmark::kMillisecond);
+BENCHMARK (firstInstanceInHostProcess)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (imageDecode)->Unit (benchmark::kMillisecond);
 BENCHMARK (residentMemoryOneInstance)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (residentMemoryOneInstanceWithImages)->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -17,6 +17,14 @@ public:
 
     ~ScratchDataFolder() { folder.deleteRecursively(); }
 
+    /** Writes a settings file of the maker's folder with one root element and its attributes. */
+    void writeSettings (const juce::String& fileName, const juce::String& rootTag, const juce::String& attributes) const
+    {
+        const auto file = folder.getChildFile ("Ombrique/Settings").getChildFile (fileName);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + rootTag + " " + attributes + "/>\n");
+    }
+
 private:
     const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                   .getNonexistentChildFile ("ostravel-bench", {}, false);

@@ -54,12 +54,13 @@ juce::String makerAddressText()
 } // namespace
 
 OstravelPluginWindow::OstravelPluginWindow (OstravelProcessor& processorToUse, OstravelEditor& editorToUse)
-    : contourModule (processorToUse, *this),
-      vibeModule (processorToUse, *this),
-      slapbackModule (processorToUse, *this),
-      ambienceModule (processorToUse, *this),
-      ensembleModule (processorToUse, *this),
-      stereoModule (processorToUse, *this),
+    : contourModule (processorToUse),
+      vibeModule (processorToUse),
+      slapbackModule (processorToUse),
+      ambienceModule (processorToUse),
+      ensembleModule (processorToUse),
+      stereoModule (processorToUse),
+      panelChain (processorToUse, getModules(), indicator),
       settings (ProductInfo::productName, ProductInfo::makerName),
       processor (processorToUse),
       editor (editorToUse),
@@ -71,8 +72,9 @@ OstravelPluginWindow::OstravelPluginWindow (OstravelProcessor& processorToUse, O
     setSize (OstravelEditor::baseWidth, OstravelEditor::baseHeight);
     setOpaque (true);
 
-    // The shared images are decoded by the first window that needs them.
-    processor.getSharedData()->ensureImagesLoaded();
+    // The first window decodes the shared images: in the background while it builds itself,
+    // and its first paint waits for them, so it never shows without them.
+    processor.getSharedData()->startLoadingImages();
     loadTopBarImages();
     initTopBar();
     initModulesAndMaster();
@@ -107,6 +109,7 @@ OstravelPluginWindow::~OstravelPluginWindow()
 
 void OstravelPluginWindow::paint (juce::Graphics& g)
 {
+    processor.getSharedData()->waitForImages();
     g.fillAll (juce::Colour (OstravelEditor::backgroundColour));
 }
 

@@ -5,9 +5,11 @@
 #include "editor/panels/CorrelationBarComponent.h"
 #include "editor/panels/Indicator.h"
 #include "editor/panels/ModulePanels.h"
+#include "editor/panels/PanelChain.h"
 #include "framework/notifications/NotificationWindow.h"
 #include "framework/settings/PluginSettings.h"
 #include "framework/ui/ComboboxSubmenu.h"
+#include "framework/ui/ControlBinding.h"
 #include "framework/ui/LoadingOverlay.h"
 #include "framework/ui/SaveFileChooser.h"
 #include "framework/ui/TorselButton.h"
@@ -70,14 +72,6 @@ public:
 
     /** Places and builds the six module panels and the master column below the top bar. */
     void initModulesAndMaster();
-
-    /** Moves every panel not being dragged to its slot over durationMs, rebuilds moduleOrder
-        from the panels' slots and, when asked, hands the order to the processor. */
-    void layoutModules (bool writeToProcessor, int durationMs);
-
-    /** Gives every panel the slot the processor's order holds for it (an order that is not a
-        permutation of 0-5 is read repaired, so no panel is ever looked up outside 0-5). */
-    void placePanelsInProcessorOrder();
 
     /** Clears and refills the options menu from the current settings. */
     void initMorePopupMenu();
@@ -150,8 +144,7 @@ public:
     EnsembleModule ensembleModule;
     StereoModule stereoModule;
     Indicator indicator;
-    int slotX[7] = { 31, 151, 271, 391, 511, 631, 751 };
-    int moduleOrder[6] = { 0, 1, 2, 3, 4, 5 };
+    PanelChain panelChain;
     AboutWindow aboutWindow;
     torsel::NotificationWindow notificationWindow { 300 };
     juce::ImageComponent backgroundImage { {} };
@@ -211,11 +204,9 @@ private:
     // The module and master area.
     void initMasterColumn();
     void createMasterLabels();
-    void copyOrderFromPanels();
 
     // Synchronisation with the processor and the lock list.
     void followParametersAndOrder();
-    void followProcessorModuleOrder();
     void showModuleShades();
     void showCorrelation();
     void restoreParameterLocks();
@@ -241,6 +232,9 @@ private:
 
     // The processor's count of restored lock lists that the controls follow.
     int followedLockRestores = 0;
+
+    // The window's own knobs and buttons, bound to their parameters.
+    torsel::ControlBinding ownControls { knobs, buttons };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstravelPluginWindow)
 };

@@ -151,7 +151,7 @@ void OstravelPluginWindow::randomize()
     for (auto* panel : getModules())
         randomizeControls (panel->knobs, panel->switches);
 
-    if (processor.allowModulesToMove)
+    if (processor.getAllowModulesToMove())
         shuffleModuleOrder();
 
     processor.suspendProcessing (false);
@@ -177,9 +177,7 @@ void OstravelPluginWindow::randomizeControls (const juce::Array<torsel::TorselKn
 
 void OstravelPluginWindow::shuffleModuleOrder()
 {
-    std::array<int, 6> order;
-    std::copy (std::begin (processor.moduleOrder), std::end (processor.moduleOrder), order.begin());
-
+    auto order = processor.getModuleOrder();
     auto& generator = juce::Random::getSystemRandom();
 
     for (int j = (int) order.size() - 1; j > 0; --j)

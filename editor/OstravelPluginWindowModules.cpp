@@ -1,33 +1,22 @@
 #include "OstravelPluginWindow.h"
 
 #include "editor/panels/ControlStyle.h"
-#include "editor/panels/ModuleOrder.h"
 #include "engine/OstravelProcessor.h"
 #include "engine/ParameterCurves.h"
 #include "engine/ParameterText.h"
 
 namespace
 {
-constexpr int slotPositions[7] = { 31, 151, 271, 391, 511, 631, 751 };
 constexpr int framesPerKnob = 129;
-
-juce::Rectangle<int> panelBoundsAt (int x)
-{
-    return { x, Module::panelTop, Module::panelWidth, Module::panelHeight };
-}
 } // namespace
 
 void OstravelPluginWindow::initModulesAndMaster()
 {
-    std::copy (std::begin (slotPositions), std::end (slotPositions), slotX);
-    const auto processorOrder = repairedModuleOrder (processor.moduleOrder);
-    std::copy (processorOrder.begin(), processorOrder.end(), moduleOrder);
-
+    // A panel builds itself at its size; the chain then puts it in its slot.
     const auto prepare = [this] (Module& panel, int moduleId)
     {
         addAndMakeVisible (panel);
-        panel.slot = panel.lastSlot = moduleId;
-        panel.setBounds (panelBoundsAt (slotX[moduleId]));
+        panel.setBounds (PanelChain::slotX[(size_t) moduleId], Module::panelTop, Module::panelWidth, Module::panelHeight);
         panel.addChangeListener (this);
         panel.addActionListener (this);
     };
@@ -48,15 +37,7 @@ void OstravelPluginWindow::initModulesAndMaster()
     addChildComponent (indicator);
     indicator.setAlwaysOnTop (true);
 
-    placePanelsInProcessorOrder();
-
-    for (auto* panel : getModules())
-        panel->finishAnimation();
-
-    for (auto* panel : getModules())
-        panel->setBounds (panelBoundsAt (slotX[panel->slot]));
-
-    copyOrderFromPanels();
+    panelChain.snapToProcessorOrder();
 
     initMasterColumn();
     startTimer (lockRestoreTimer, 1000);
@@ -133,48 +114,4 @@ void OstravelPluginWindow::createMasterLabels()
     ControlStyle::styleLabelLists (*this, titleLabels, nameLabels, switchLabels, rangeLabels);
 
     correlationLabel->setVisible (processor.isStereoCorrelationEnabled());
-}
-
-void OstravelPluginWindow::placePanelsInProcessorOrder()
-{
-    const auto order = repairedModuleOrder (processor.moduleOrder);
-    const auto panels = getModules();
-
-    for (int s = 0; s < 6; ++s)
-    {
-        auto* panel = panels[(size_t) order[(size_t) s]];
-        panel->slot = panel->lastSlot = s;
-    }
-}
-
-void OstravelPluginWindow::copyOrderFromPanels()
-{
-    const auto panels = getModules();
-
-    for (size_t id = 0; id < panels.size(); ++id)
-        if (juce::isPositiveAndBelow (panels[id]->slot, 6))
-            moduleOrder[panels[id]->slot] = (int) id;
-}
-
-void OstravelPluginWindow::layoutModules (bool writeToProcessor, int durationMs)
-{
-    for (auto* panel : getModules())
-    {
-        if (panel->dragging)
-            continue;
-
-        panel->finishAnimation();
-        panel->animator.animateComponent (panel, panelBoundsAt (slotX[juce::jlimit (0, 5, panel->slot)]), 1.0f,
-                                          durationMs, true, 1.0, 1.0);
-    }
-
-    copyOrderFromPanels();
-
-    // The processor only ever receives a full permutation, through its race-free hand-over.
-    if (writeToProcessor && isValidModuleOrder (moduleOrder))
-    {
-        ModuleOrder order;
-        std::copy (std::begin (moduleOrder), std::end (moduleOrder), order.begin());
-        processor.setModuleOrder (order);
-    }
 }

@@ -56,9 +56,9 @@ void OstravelPluginWindow::initMorePopupMenu()
         w.processor.saveSettings();
     })));
 
-    moreMenu.addItem (actionItem ("Swap Modules", processor.allowModulesToMove, whileAlive ([] (OstravelPluginWindow& w)
+    moreMenu.addItem (actionItem ("Swap Modules", processor.getAllowModulesToMove(), whileAlive ([] (OstravelPluginWindow& w)
     {
-        w.processor.allowModulesToMove = ! w.processor.allowModulesToMove;
+        w.processor.setAllowModulesToMove (! w.processor.getAllowModulesToMove());
         w.processor.saveSettings();
     })));
 

@@ -1,10 +1,8 @@
 #include "OstravelPluginWindow.h"
 
 #include "engine/OstravelProcessor.h"
-#include "framework/processor/ParameterGesture.h"
 #include "framework/ui/TorselKnobDisplays.h"
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -17,17 +15,6 @@ constexpr int valueEntryCloseMs = 100;
 constexpr std::array<int, 6> moduleSwitchParameters { ParameterIndex::contourBypass, ParameterIndex::vibeBypass,
                                                       ParameterIndex::slapbackBypass, ParameterIndex::ambienceBypass,
                                                       ParameterIndex::ensembleBypass, ParameterIndex::stereoBypass };
-
-/** The parameter of one of the listed controls, or null for any other control. */
-template <typename Control, typename Source>
-juce::AudioProcessorParameter* parameterOfListed (const juce::Array<Control*>& controls, Source* source)
-{
-    for (auto* control : controls)
-        if (control == source)
-            return control->parameter;
-
-    return nullptr;
-}
 
 juce::String lockNameOf (const juce::AudioProcessorParameter& parameter)
 {
@@ -56,38 +43,15 @@ void OstravelPluginWindow::timerCallback (int timerID)
     followParametersAndOrder();
     followRestoredLockLists();
     showModuleShades();
-
-    for (auto* panel : getModules())
-        panel->moveLocked = ! processor.allowModulesToMove;
-
+    panelChain.setMoveLocked (! processor.getAllowModulesToMove());
     showCorrelation();
     notificationsButton.setToggleState (notificationWindow.isVisible(), juce::dontSendNotification);
 }
 
 void OstravelPluginWindow::followParametersAndOrder()
 {
-    for (auto* knob : knobs)
-        knob->updateFromParameter();
-
-    for (auto* button : buttons)
-        button->updateFromParameter();
-
-    followProcessorModuleOrder();
-}
-
-void OstravelPluginWindow::followProcessorModuleOrder()
-{
-    const auto panels = getModules();
-
-    // A drag owns the order until it ends.
-    if (std::any_of (panels.begin(), panels.end(), [] (const Module* panel) { return panel->dragging; }))
-        return;
-
-    if (std::equal (std::begin (moduleOrder), std::end (moduleOrder), std::begin (processor.moduleOrder)))
-        return;
-
-    placePanelsInProcessorOrder();
-    layoutModules (true, orderAnimationMs);
+    ownControls.refreshFromParameters();
+    panelChain.followProcessorOrder (orderAnimationMs);
 }
 
 void OstravelPluginWindow::showModuleShades()
@@ -123,26 +87,22 @@ void OstravelPluginWindow::showCorrelation()
 //==============================================================================
 void OstravelPluginWindow::sliderDragStarted (juce::Slider* slider)
 {
-    if (auto* parameter = parameterOfListed (knobs, slider))
-        parameter->beginChangeGesture();
+    ownControls.beginGesture (slider);
 }
 
 void OstravelPluginWindow::sliderValueChanged (juce::Slider* slider)
 {
-    if (auto* parameter = parameterOfListed (knobs, slider))
-        parameter->setValueNotifyingHost ((float) slider->getValue());
+    ownControls.setFromKnob (slider);
 }
 
 void OstravelPluginWindow::sliderDragEnded (juce::Slider* slider)
 {
-    if (auto* parameter = parameterOfListed (knobs, slider))
-        parameter->endChangeGesture();
+    ownControls.endGesture (slider);
 }
 
 void OstravelPluginWindow::buttonClicked (juce::Button* button)
 {
-    if (auto* parameter = parameterOfListed (buttons, button))
-        torsel::setAsGesture (*parameter, button->getToggleState() ? 1.0f : 0.0f);
+    ownControls.setFromButton (button, torsel::ControlBinding::ClickWrite::asGesture);
 }
 
 void OstravelPluginWindow::mouseDown (const juce::MouseEvent&)
@@ -190,13 +150,7 @@ void OstravelPluginWindow::restoreParameterLocks()
     if (std::exchange (ownControlsHoldSavedLocks, true))
         return;
 
-    const auto names = processor.getParameterLockNames();
-
-    for (auto* knob : knobs)
-        knob->takeLockLists (names, {}, false);
-
-    for (auto* button : buttons)
-        button->takeLockLists (names, {}, false);
+    ownControls.takeLockLists (processor.getParameterLockNames(), {}, false);
 }
 
 void OstravelPluginWindow::followRestoredLockLists()
@@ -212,8 +166,10 @@ void OstravelPluginWindow::followRestoredLockLists()
     const auto parameterLocks = processor.getParameterLockNames();
     const auto randomLocks = processor.getRandomLockNames();
 
-    forEachLockableControl ([&] (torsel::TorselKnob& knob) { knob.takeLockLists (parameterLocks, randomLocks, true); },
-                            [&] (torsel::TorselButton& button) { button.takeLockLists (parameterLocks, randomLocks, true); });
+    ownControls.takeLockLists (parameterLocks, randomLocks, true);
+
+    for (auto* panel : getModules())
+        panel->takeLockLists (parameterLocks, randomLocks, true);
 }
 
 void OstravelPluginWindow::setEveryLock (bool shouldBeLocked)

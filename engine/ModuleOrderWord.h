@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 /** The module order as one atomic word of six ids, four bits each: a reader always sees one
@@ -35,7 +36,7 @@ public:
 
         std::uint32_t word = 0;
 
-        for (size_t slot = 0; slot < order.size(); ++slot)
+        for (std::size_t slot = 0; slot < order.size(); ++slot)
             word |= (std::uint32_t) order[slot] << (4 * slot);
 
         packed.store (word, std::memory_order_release);
@@ -47,7 +48,7 @@ public:
         const auto word = packed.load (std::memory_order_acquire);
         Order order {};
 
-        for (size_t slot = 0; slot < order.size(); ++slot)
+        for (std::size_t slot = 0; slot < order.size(); ++slot)
             order[slot] = (int) ((word >> (4 * slot)) & 0xf);
 
         return order;

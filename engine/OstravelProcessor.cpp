@@ -38,27 +38,6 @@ void OstravelProcessor::createParameters()
     }
 }
 
-bool OstravelProcessor::setModuleOrder (const std::array<int, 6>& order)
-{
-    if (! engineOrder.store (order))
-        return false;
-
-    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-
-    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
-        mirrorModuleOrder();
-    else
-        orderMirror.triggerAsyncUpdate();
-
-    return true;
-}
-
-void OstravelProcessor::mirrorModuleOrder()
-{
-    const auto order = engineOrder.load();
-    std::copy (order.begin(), order.end(), moduleOrder);
-}
-
 void OstravelProcessor::takeParameterValue (int index, float value) noexcept
 {
     if (engine == nullptr)
@@ -93,7 +72,7 @@ void OstravelProcessor::applyHandedOverChanges() noexcept
     if (resetRequested.load (std::memory_order_relaxed) && resetRequested.exchange (false))
         clearSignalMemory();
 
-    const auto order = engineOrder.load();
+    const auto order = moduleOrder.load();
     std::copy (order.begin(), order.end(), engine->moduleOrder);
 
     parameterChanges.take ([this] (int index, bool switchedOff) {

@@ -56,14 +56,18 @@ public:
     void pasteStateFromClipboard();
     void loadInitPreset();
 
-    /** The one way to change the module order, from the message thread (state loads may come
-        from another thread): hands the order to the audio thread, which runs it from its next
-        block, and mirrors it in moduleOrder on the message thread. Anything but a permutation
-        of 0-5 is refused (false) and changes nothing. */
-    bool setModuleOrder (const std::array<int, 6>& order);
+    /** The one way to change the module order, from any thread: the engine runs the new order
+        from its next block on. Anything but a permutation of 0-5 is refused (false) and
+        changes nothing. */
+    bool setModuleOrder (const ModuleOrderWord::Order& order) noexcept { return moduleOrder.store (order); }
 
-    /** The order the engine runs from its next block on. Any thread. */
-    std::array<int, 6> getEngineModuleOrder() const noexcept { return engineOrder.load(); }
+    /** The module id at each chain slot, as the engine runs it from its next block on. Any thread. */
+    ModuleOrderWord::Order getModuleOrder() const noexcept { return moduleOrder.load(); }
+
+    /** Module moving ("Swap Modules"): toggled by the editor, read by state loads on a host's
+        thread, which take a stored order only while it is on. */
+    bool getAllowModulesToMove() const noexcept { return allowModulesToMove.load(); }
+    void setAllowModulesToMove (bool allowed) noexcept { allowModulesToMove = allowed; }
 
     /** Any thread, called by a parameter with its new value limited to 0..1: the master section
         takes it at once (lock-free), a module's value waits for the audio thread. */
@@ -100,31 +104,17 @@ public:
     /** The DSP engine, to inspect while no block runs; the audio thread owns it. */
     const DspEngine& getEngine() const noexcept { return *engine; }
 
-    // Option flag: the editor toggles it while the audio thread or a host's state load reads it.
-    std::atomic<bool> allowModulesToMove { true };
-    int moduleOrder[6] = { 0, 1, 2, 3, 4, 5 }; // the message thread's copy; setModuleOrder writes it
-
 private:
     /** Audio thread, or while nothing processes: gives the engine the module order and the
         module parameters' values handed over since the last call, with any switch-off reset. */
     void applyHandedOverChanges() noexcept;
 
-    void mirrorModuleOrder();
     void clearSignalMemory() noexcept;
 
-    /** Brings moduleOrder up to date on the message thread after another thread changed the order. */
-    struct ModuleOrderMirror final : juce::AsyncUpdater
-    {
-        explicit ModuleOrderMirror (OstravelProcessor& p) : owner (p) {}
-        ~ModuleOrderMirror() override { cancelPendingUpdate(); }
-        void handleAsyncUpdate() override { owner.mirrorModuleOrder(); }
-        OstravelProcessor& owner;
-    };
-
+    std::atomic<bool> allowModulesToMove { true };
     ParameterChanges parameterChanges;
-    ModuleOrderWord engineOrder;
+    ModuleOrderWord moduleOrder; // the engine copies it at the start of each block
     std::atomic<bool> resetRequested { false };
-    ModuleOrderMirror orderMirror { *this };
 
     /** Reads the user's settings into the preferences and the processing options, and hands a
         non-zero tint to the shared images at once. Called once, by the constructor. */

@@ -66,7 +66,7 @@ std::unique_ptr<juce::XmlElement> OstravelProcessor::createStateXml()
     for (auto* parameter : parameters)
         xml->setAttribute (parameter->getAttributeName(), (double) parameter->getValue());
 
-    const auto order = getEngineModuleOrder();
+    const auto order = getModuleOrder();
 
     for (int slot = 0; slot < 6; ++slot)
         xml->setAttribute (moduleAttribute (slot), order[(size_t) slot]);

@@ -1,17 +1,12 @@
 #include "Module.h"
 
 #include "ControlStyle.h"
-#include "editor/OstravelPluginWindow.h"
 #include "engine/OstravelProcessor.h"
 #include "engine/ParameterText.h"
 #include "framework/processor/ParameterGesture.h"
 
-#include <cmath>
-
 namespace
 {
-constexpr int slotWidth = 120;
-constexpr int lastGap = 6;
 constexpr int knobX = 28;
 constexpr std::array<int, 3> knobY { 24, 129, 234 };
 constexpr int switchX = 43;
@@ -34,15 +29,6 @@ constexpr std::array<Choice, 3> spreadChoices { {
     { "stereo", false, 12, -6, 0.5001f },
     { "mono", true, -21, -17, 1.0f },
 } };
-
-/** The gap in front of which a panel at x would drop: 0 before the first slot, 6 behind the
-    last. Half a slot counts away from zero. */
-int insertionGap (int x)
-{
-    const auto f = (float) (x - 6) / (float) slotWidth;
-    const auto rounded = f >= 0.0f ? std::floor (f + 0.5f) : std::ceil (f - 0.5f);
-    return juce::jlimit (0, lastGap, (int) rounded);
-}
 } // namespace
 
 //==============================================================================
@@ -52,8 +38,8 @@ void Module::ModuleDisabled::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-Module::Module (OstravelProcessor& processorToUse, OstravelPluginWindow& windowToUse)
-    : processor (processorToUse), window (windowToUse)
+Module::Module (OstravelProcessor& processorToUse)
+    : processor (processorToUse)
 {
     disabledShade.setBufferedToImage (true);
     startTimer (refreshMilliseconds);
@@ -109,19 +95,12 @@ void Module::decorateControls()
         button->setImageScale (2);
     }
 
-    applyLockLists();
+    takeLockLists (processor.getParameterLockNames(), processor.getRandomLockNames(), false);
 }
 
-void Module::applyLockLists()
+void Module::takeLockLists (const juce::StringArray& parameterLocks, const juce::StringArray& randomLocks, bool unlockUnnamed)
 {
-    const auto parameterLocks = processor.getParameterLockNames();
-    const auto randomLocks = processor.getRandomLockNames();
-
-    for (auto* knob : knobs)
-        knob->takeLockLists (parameterLocks, randomLocks, false);
-
-    for (auto* button : switches)
-        button->takeLockLists (parameterLocks, randomLocks, false);
+    controls.takeLockLists (parameterLocks, randomLocks, unlockUnnamed);
 }
 
 void Module::createLabels (const PanelRow& row)
@@ -205,41 +184,29 @@ juce::Array<TorselLabel*> Module::getLabels() const
 //==============================================================================
 void Module::timerCallback()
 {
-    for (auto* knob : knobs)
-        knob->updateFromParameter();
-
-    for (auto* button : switches)
-        button->updateFromParameter();
-}
-
-juce::AudioProcessorParameter* Module::parameterOf (juce::Slider* slider) const
-{
-    auto* knob = dynamic_cast<torsel::TorselKnob*> (slider);
-    return knob != nullptr ? knob->parameter : nullptr;
+    controls.refreshFromParameters();
 }
 
 void Module::sliderValueChanged (juce::Slider* slider)
 {
-    if (auto* parameter = parameterOf (slider))
-        parameter->setValueNotifyingHost ((float) slider->getValue());
+    controls.setFromKnob (slider);
 }
 
 void Module::sliderDragStarted (juce::Slider* slider)
 {
-    if (auto* parameter = parameterOf (slider))
-        parameter->beginChangeGesture();
+    controls.beginGesture (slider);
 }
 
 void Module::sliderDragEnded (juce::Slider* slider)
 {
-    if (auto* parameter = parameterOf (slider))
-        parameter->endChangeGesture();
+    controls.endGesture (slider);
 }
 
 void Module::buttonClicked (juce::Button* button)
 {
-    if (button == &onSwitch && onSwitch.parameter != nullptr)
-        onSwitch.parameter->setValueNotifyingHost (onSwitch.getToggleState() ? 1.0f : 0.0f);
+    // A bare value, without a gesture, as the ON switch has always written it: hosts go on
+    // recording its clicks (and the randomizer's) exactly as before.
+    controls.setFromButton (button, torsel::ControlBinding::ClickWrite::withoutGesture);
 }
 
 void Module::actionListenerCallback (const juce::String& message)
@@ -252,100 +219,4 @@ void Module::finishAnimation()
 {
     if (animator.isAnimating())
         animator.cancelAllAnimations (true);
-}
-
-void Module::finishAllPanelAnimations()
-{
-    for (auto* panel : window.getModules())
-        panel->finishAnimation();
-}
-
-Module* Module::panelAtSlot (int slotIndex)
-{
-    const auto id = window.moduleOrder[slotIndex];
-    return juce::isPositiveAndBelow (id, 6) ? window.getModules()[(size_t) id] : nullptr;
-}
-
-void Module::mouseDown (const juce::MouseEvent& e)
-{
-    if (moveLocked)
-        return;
-
-    dragger.startDraggingComponent (this, e);
-
-    if (getParentComponent() != nullptr)
-        window.indicator.toFront (false);
-
-    toFront (true);
-    dragging = true;
-}
-
-void Module::mouseDrag (const juce::MouseEvent& e)
-{
-    if (moveLocked)
-        return;
-
-    dragger.dragComponent (this, e, nullptr);
-    setBounds (getX(), panelTop, getWidth(), panelHeight);
-    dragging = true;
-    moveSlotAlongDrag();
-
-    if (getParentComponent() == nullptr)
-        return;
-
-    finishAllPanelAnimations();
-    shiftOtherPanels();
-    window.layoutModules (false, 90);
-    window.indicator.setBounds (getBounds());
-    window.indicator.setVisible (true);
-}
-
-void Module::mouseUp (const juce::MouseEvent&)
-{
-    if (moveLocked)
-        return;
-
-    dragging = false;
-
-    if (getParentComponent() == nullptr)
-        return;
-
-    finishAllPanelAnimations();
-    shiftOtherPanels();
-    window.layoutModules (true, 90);
-    window.indicator.setVisible (false);
-}
-
-void Module::moveSlotAlongDrag()
-{
-    auto gap = insertionGap (getX());
-
-    // The gap just behind the panel is its own place.
-    if (gap == lastSlot + 1)
-        gap = lastSlot;
-
-    slot = gap;
-}
-
-void Module::shiftOtherPanels()
-{
-    const auto gap = slot;
-    const auto current = lastSlot;
-
-    if (gap > current)
-    {
-        slot = lastSlot = gap - 1;
-
-        for (int s = gap - 1; s > current; --s)
-            if (auto* panel = panelAtSlot (s))
-                panel->slot = panel->lastSlot = s - 1;
-    }
-    else if (gap < current)
-    {
-        for (int s = gap; s < current; ++s)
-            if (auto* panel = panelAtSlot (s))
-                panel->slot = panel->lastSlot = s + 1;
-
-        lastSlot = gap;
-    }
 }

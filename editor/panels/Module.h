@@ -2,6 +2,7 @@
 
 #include "PanelTable.h"
 #include "TorselLabel.h"
+#include "framework/ui/ControlBinding.h"
 #include "framework/ui/TorselButton.h"
 #include "framework/ui/TorselKnob.h"
 
@@ -10,12 +11,12 @@
 #include <array>
 
 class OstravelProcessor;
-class OstravelPluginWindow;
 
 /** One module panel (120 x 398): its knobs, its ON switch, its labels and a grey shade shown
     while the module is off. It writes the user's gestures to the parameters, follows them every
-    60 ms, relays its controls' lock messages to the window and can be dragged sideways to move
-    the module in the chain. The six subclasses only pick their row of the panel table.
+    60 ms and relays its controls' lock messages to its listeners (the window). Dragging it along
+    the chain is the PanelChain's, which hears its mouse. The six subclasses only pick their row
+    of the panel table.
 
     The panel paints nothing of its own: its image covers it, and any fill beneath would show
     through the image's edge pixels wherever the window's scale puts a panel edge inside a pixel. */
@@ -42,12 +43,9 @@ public:
     static constexpr int panelWidth = 120;
     static constexpr int panelHeight = 398;
 
-    Module (OstravelProcessor& processorToUse, OstravelPluginWindow& windowToUse);
+    explicit Module (OstravelProcessor& processorToUse);
     ~Module() override = default;
 
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
     void timerCallback() override;
     void sliderValueChanged (juce::Slider*) override;
     void sliderDragStarted (juce::Slider*) override;
@@ -57,6 +55,9 @@ public:
 
     /** Gives the listed knobs and the switch the panel's look, listeners and lock flags. */
     void decorateControls();
+
+    /** The knobs and the switch take their lock flags from the lock lists. */
+    void takeLockLists (const juce::StringArray& parameterLocks, const juce::StringArray& randomLocks, bool unlockUnnamed);
 
     /** Shows the labels in their fonts and puts the shade over everything but the badges. */
     void styleLabels();
@@ -71,7 +72,6 @@ public:
 
 private:
     OstravelProcessor& processor;
-    OstravelPluginWindow& window;
     juce::ImageComponent panelImage { {} };
 
 public:
@@ -94,11 +94,6 @@ private:
 
 public:
     ModuleDisabled disabledShade;
-    int slot = 0;
-    int lastSlot = 0;
-    bool moveLocked = false;
-    juce::ComponentDragger dragger;
-    bool dragging = false;
 
 protected:
     /** Builds or rebuilds the panel's contents from its row of the panel table. */
@@ -107,12 +102,8 @@ protected:
 private:
     void createLabels (const PanelRow& row);
     void addChoiceLabels (juce::Rectangle<int> knobBounds, int parameterIndex);
-    void applyLockLists();
-    void moveSlotAlongDrag();
-    void shiftOtherPanels();
-    void finishAllPanelAnimations();
-    Module* panelAtSlot (int slotIndex);
-    juce::AudioProcessorParameter* parameterOf (juce::Slider*) const;
+
+    torsel::ControlBinding controls { knobs, switches };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Module)
 };

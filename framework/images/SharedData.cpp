@@ -1,8 +1,10 @@
 #include "SharedData.h"
 
 #include "BinaryData.h"
+#include "ImageDecoder.h"
 
 #include <malloc.h>
+#include <sched.h>
 
 #include <array>
 #include <thread>
@@ -37,53 +39,68 @@ const std::array<ImageSlot, 12>& slotsInPassOrder()
     return slots;
 }
 
-/** Every slot's image decoded and, unless brightness and contrast are both 0, tinted: in
-    pass order. The seven filmstrips dominate and are independent, so a few threads share the
-    slots (decoding is inflate and pixel conversion, all on the CPU). */
-std::array<juce::Image, 12> decodeSlots (float brightness, float contrast)
+/** The processors this process may run on (a host or user may have narrowed them). */
+int usableProcessors()
 {
-    const auto& slots = slotsInPassOrder();
-    const bool tinted = brightness != 0.0f || contrast != 0.0f; // a NaN counts as not 0
-    std::array<juce::Image, 12> images;
-    std::atomic<size_t> next { 0 };
-
-    const auto work = [&]
-    {
-        for (auto i = next++; i < slots.size(); i = next++)
-        {
-            auto image = juce::ImageFileFormat::loadFrom (slots[i].data, (size_t) slots[i].size);
-            images[i] = tinted ? SharedData::tintImage (image, brightness, contrast) : image;
-        }
-    };
-
-    const auto helpers = (size_t) juce::jlimit (0, 3, (int) std::thread::hardware_concurrency() - 1);
-    std::vector<std::thread> threads;
-
-    for (size_t i = 0; i < helpers; ++i)
-        threads.emplace_back (work);
-
-    work();
-
-    for (auto& thread : threads)
-        thread.join();
-
-    // The decoder's row buffers are as large as the images; the allocator would keep them
-    // resident for later use, in one arena per thread.
-    malloc_trim (0);
-    return images;
-}
-
-/** One colour component after the tint: truncated, and 0 for a NaN. */
-juce::uint8 tintComponent (juce::uint8 component, float factor, float offset) noexcept
-{
-    const auto v = ((float) component - 128.0f) * factor + 128.0f + offset;
-
-    if (! (v > 0.0f))
-        return 0;
-
-    return v > 255.0f ? (juce::uint8) 255 : (juce::uint8) (int) v;
+    cpu_set_t set;
+    return sched_getaffinity (0, sizeof (set), &set) == 0 ? CPU_COUNT (&set) : 1;
 }
 } // namespace
+
+/** One decode of the twelve slots' images, tinted. The images exist, at their final sizes, as
+    soon as it is made; their pixels are decoded by a few helper threads and by whoever calls
+    finish(), which returns once all of them are there. The eight filmstrips dominate and are
+    independent, so the threads share the slots (decoding is inflate, pixel conversion and
+    the first writes to fresh memory, all on the CPU). */
+class SharedData::SlotDecode
+{
+public:
+    SlotDecode (float brightness, float contrast)
+    {
+        const torsel::ImageTint tint (brightness, contrast);
+
+        for (const auto& slot : slotsInPassOrder())
+            decodes.push_back (std::make_unique<torsel::EmbeddedImage> (slot.data, (size_t) slot.size, tint));
+
+        const auto helperCount = juce::jlimit (0, 3, usableProcessors() - 1);
+
+        for (int i = 0; i < helperCount; ++i)
+            helpers.emplace_back ([this] { decodeWhatIsLeft(); });
+    }
+
+    ~SlotDecode()
+    {
+        next = decodes.size(); // nobody takes another image
+        joinHelpers();
+    }
+
+    void finish()
+    {
+        decodeWhatIsLeft();
+        joinHelpers();
+    }
+
+    /** The slot's image in pass order: null once its data turned out to be bad. */
+    juce::Image getImage (size_t index) const { return decodes[index]->getImage(); }
+
+private:
+    void decodeWhatIsLeft()
+    {
+        for (auto i = next++; i < decodes.size(); i = next++)
+            decodes[i]->decodePixels();
+    }
+
+    void joinHelpers()
+    {
+        for (auto& helper : helpers)
+            if (helper.joinable())
+                helper.join();
+    }
+
+    std::vector<std::unique_ptr<torsel::EmbeddedImage>> decodes;
+    std::atomic<size_t> next { 0 };
+    std::vector<std::thread> helpers;
+};
 
 std::shared_ptr<SharedData> SharedData::getInstance()
 {
@@ -138,25 +155,70 @@ void SharedData::updateImages (float newBrightness, float newContrast, std::func
         run();
 }
 
-void SharedData::ensureImagesLoaded()
+void SharedData::startLoadingImages()
 {
     const juce::ScopedLock sl (passLock);
 
-    if (! imagesDecoded)
-        decodeAndTint();
+    if (imagesDecoded)
+        return;
+
+    pendingDecode = std::make_unique<SlotDecode> (brightness, contrast);
+    assignSlots (*pendingDecode);
+    imagesDecoded = true;
+    pixelsPending = true;
+    ++passesRun;
+}
+
+void SharedData::waitForImages()
+{
+    if (! pixelsPending)
+        return;
+
+    const juce::ScopedLock sl (passLock);
+    finishPendingDecode();
+}
+
+void SharedData::ensureImagesLoaded()
+{
+    startLoadingImages();
+    waitForImages();
 }
 
 void SharedData::loadImages()
 {
-    assignSlots (decodeSlots (0.0f, 0.0f));
+    const juce::ScopedLock sl (passLock);
+    finishPendingDecode();
+    decodeAllSlots (0.0f, 0.0f);
 }
 
-void SharedData::assignSlots (std::array<juce::Image, 12>&& images)
+void SharedData::finishPendingDecode()
+{
+    if (pendingDecode == nullptr)
+        return;
+
+    pendingDecode->finish();
+    assignSlots (*pendingDecode); // a slot whose data was bad becomes null
+    pendingDecode.reset();
+    pixelsPending = false;
+}
+
+void SharedData::decodeAllSlots (float slotBrightness, float slotContrast)
+{
+    SlotDecode decode (slotBrightness, slotContrast);
+    decode.finish();
+    assignSlots (decode);
+
+    // The images this pass replaced, and libpng's buffers, may have been allocated in the
+    // arenas of other threads, where the allocator would keep their memory resident.
+    malloc_trim (0);
+}
+
+void SharedData::assignSlots (const SlotDecode& decode)
 {
     const auto& slots = slotsInPassOrder();
 
     for (size_t i = 0; i < slots.size(); ++i)
-        this->*slots[i].image = std::move (images[i]);
+        this->*slots[i].image = decode.getImage (i);
 }
 
 juce::Image SharedData::tintImage (const juce::Image& source, float brightness, float contrast)
@@ -164,25 +226,8 @@ juce::Image SharedData::tintImage (const juce::Image& source, float brightness, 
     if (! source.isValid())
         return {};
 
-    const auto offset = brightness * 128.0f;
-    const auto k = contrast * 100.0f;
-    const auto factor = ((k + 255.0f) * 259.0f) / ((259.0f - k) * 255.0f);
-
     auto result = source.createCopy();
-    juce::Image::BitmapData pixels (result, juce::Image::BitmapData::readWrite);
-
-    for (int y = 0; y < result.getHeight(); ++y)
-    {
-        for (int x = 0; x < result.getWidth(); ++x)
-        {
-            const auto colour = pixels.getPixelColour (x, y);
-            pixels.setPixelColour (x, y, juce::Colour (tintComponent (colour.getRed(), factor, offset),
-                                                       tintComponent (colour.getGreen(), factor, offset),
-                                                       tintComponent (colour.getBlue(), factor, offset),
-                                                       colour.getAlpha()));
-        }
-    }
-
+    torsel::ImageTint (brightness, contrast).applyTo (result);
     return result;
 }
 
@@ -202,7 +247,8 @@ void SharedData::run()
 
 void SharedData::decodeAndTint()
 {
-    assignSlots (decodeSlots (brightness, contrast));
+    finishPendingDecode();
+    decodeAllSlots (brightness, contrast);
     imagesDecoded = true;
     ++passesRun;
 }

@@ -2,7 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -13,8 +12,9 @@
     Each processor holds a share from getInstance(); the last share deletes it. Nothing is
     decoded until the images are first needed: a host's plug-in scan and a project whose editor
     is never opened never pay for them. Call ensureImagesLoaded() before reading the image
-    members. The thread is the image-update thread: one pass decodes the twelve images again,
-    tints them and calls the completion callback.
+    members, or startLoadingImages() and, before drawing them, waitForImages(). The thread is
+    the image-update thread: one pass decodes the twelve images again, tints them and calls
+    the completion callback.
 
     Completion callbacks run on the image-update thread with the message manager locked, and
     only while this object lives: destruction signals the thread first, which makes a pass
@@ -36,9 +36,18 @@ public:
         running, never for its callback. */
     void updateImages (float newBrightness, float newContrast, std::function<void()> newOnComplete);
 
-    /** Decodes the images, tinted with the stored brightness and contrast, unless a pass has
-        done so already; afterwards the image members are valid. Waits for a running pass.
-        Cheap once the images exist. */
+    /** Gives the image members their images, tinted with the stored brightness and contrast,
+        unless a pass has done so already, and returns while their pixels are still being
+        decoded by a few threads: the members' sizes are final, but nothing may draw them or
+        read their pixels before waitForImages(). A first editor builds itself meanwhile. */
+    void startLoadingImages();
+
+    /** Returns once the pixels of the image members are decoded, decoding what is left on
+        this thread. Cheap once they are. */
+    void waitForImages();
+
+    /** startLoadingImages() and waitForImages(): afterwards the image members are valid.
+        Waits for a running pass. */
     void ensureImagesLoaded();
 
     /** Decodes every slot afresh from the embedded resources; a failed decode leaves a null image. */
@@ -80,14 +89,20 @@ private:
     /** Runs a pass's callback under the message manager lock, unless we are being stopped. */
     void complete (const std::function<void()>& callback);
 
-    /** Decodes and tints every slot; called with passLock held. */
+    class SlotDecode;
+
+    // Each called with passLock held.
     void decodeAndTint();
-    void assignSlots (std::array<juce::Image, 12>&& imagesInPassOrder);
+    void decodeAllSlots (float slotBrightness, float slotContrast);
+    void finishPendingDecode();
+    void assignSlots (const SlotDecode& decode);
 
     // Held while a pass decodes and tints and while updateImages stores new values, so that a
     // synchronous pass and a threaded one never write the slots at the same time.
     juce::CriticalSection passLock;
-    bool imagesDecoded = false; // guarded by passLock
+    bool imagesDecoded = false;                 // guarded by passLock
+    std::unique_ptr<SlotDecode> pendingDecode;  // guarded by passLock
+    std::atomic<bool> pixelsPending { false };  // a decode started by startLoadingImages() runs
     std::atomic<int> passesRun { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SharedData)

@@ -34,7 +34,16 @@ struct Curl
     decltype (&curl_url_cleanup) urlCleanup = nullptr;
     decltype (&curl_free) freeText = nullptr;
 
-    bool isLoaded() const noexcept { return multiCleanup != nullptr; }
+    /** Loaded, with libcurl's global setup done: the first call runs the setup, once per
+        process. It runs on the first thread that sends a request, not on the one that loaded
+        the library: the TLS library keeps state for the thread that sets it up, which it
+        releases when that thread ends unless the process is ending already, and a download
+        thread always ends before its service does. */
+    bool isReady() const
+    {
+        static const bool initialised = multiCleanup != nullptr && globalInit (CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        return initialised;
+    }
 
     static const Curl& get()
     {
@@ -48,10 +57,6 @@ private:
         for (const auto* name : { "libcurl.so", "libcurl.so.4", "libcurl.so.3", "libcurl-gnutls.so.4", "libcurl-gnutls.so.3" })
             if (library.open (name) && loadAll())
                 break;
-
-        // Initialised once here, where no other thread can race the library's setup.
-        if (isLoaded() && globalInit (CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            multiCleanup = nullptr;
     }
 
     template <typename Function>
@@ -258,6 +263,11 @@ bool HttpRequest::isAllowedAddress (const juce::URL& address)
     return parts.has_value() && isAllowed (*parts);
 }
 
+void HttpRequest::loadLibrary()
+{
+    Curl::get();
+}
+
 std::optional<HttpRequest::Answer> HttpRequest::post (const juce::URL& address)
 {
     const auto text = address.toString (true);
@@ -268,7 +278,7 @@ std::optional<HttpRequest::Answer> HttpRequest::post (const juce::URL& address)
 
     const auto& curl = Curl::get();
 
-    if (! curl.isLoaded())
+    if (! curl.isReady())
         return {};
 
     // The check holds only if libcurl reads the address as it was checked.

@@ -52,6 +52,11 @@ public:
         libcurl's reading of the address. */
     static bool isAllowedAddress (const juce::URL& address);
 
+    /** Loads libcurl unless it is loaded already (once per process; it stays loaded). The
+        calling thread waits while it loads, for some tens of milliseconds; the library's
+        global setup, a few milliseconds more, waits for the first request. */
+    static void loadLibrary();
+
 private:
     const Limits limits;
     std::mutex mutex;

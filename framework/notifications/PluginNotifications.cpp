@@ -1,5 +1,6 @@
 #include "PluginNotifications.h"
 
+#include "DownloadSchedule.h"
 #include "NotificationFeed.h"
 
 #include "framework/io/RegularFileText.h"
@@ -44,6 +45,7 @@ PluginNotifications::PluginNotifications (Origin originToUse)
 
 PluginNotifications::~PluginNotifications()
 {
+    DownloadSchedule::remove (*this);
     request.cancel();
     stopThread (-1);
 }
@@ -85,8 +87,13 @@ void PluginNotifications::checkForUpdates (juce::Time now)
         cache.create();
     }
 
-    if (HttpRequest::isAllowedAddress (getFeedAddress()))
-        startThread(); // does nothing while a download is still running
+    if (HttpRequest::isAllowedAddress (getFeedAddress()) && ! isThreadRunning())
+        DownloadSchedule::add (*this, origin.downloadDelay);
+}
+
+bool PluginNotifications::isDownloading() const
+{
+    return DownloadSchedule::contains (*this) || isThreadRunning();
 }
 
 void PluginNotifications::run()

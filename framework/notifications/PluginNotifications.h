@@ -12,10 +12,11 @@ namespace torsel
     the product exists, keeps the last accepted answer in a cache file and turns it into at
     most one notice, plus a count of 0 or 1 for the notifications badge.
 
-    The check runs on the message thread and starts one download on the thread; the list and
-    the count may change on that thread while the editor reads them, so the list is handed
-    out as a copy under a lock and the count is atomic. Destroying the service ends a
-    download under way at once. */
+    The check runs on the message thread and has the thread download a moment later (a host's
+    scan, which deletes its instance at once, then never downloads, and neither creating nor
+    deleting the service waits for a thread); the list and the count may change on that
+    thread while the editor reads them, so the list is handed out as a copy under a lock and
+    the count is atomic. Destroying the service ends a download under way at once. */
 class PluginNotifications : private juce::Thread
 {
 public:
@@ -27,6 +28,7 @@ public:
         juce::String productVersion;  // what a feed's version must be newer than
         juce::String endpointBase;    // the feed's address is this + productId + ".oqn"
         juce::String accountPage;     // where a new version's notice leads (https)
+        juce::RelativeTime downloadDelay = juce::RelativeTime::seconds (2.0); // from the check to the download
     };
 
     /** Maker-wide settings: the feed switch, and the endpoint base that replaces the
@@ -40,8 +42,9 @@ public:
     ~PluginNotifications() override;
 
     /** With the feed switch on: lists a cached answer at most 36 hours old (a time in the
-        future counts as fresh), creates an empty cache when there is none, and starts the
-        download unless one is still running. With the switch off nothing happens. */
+        future counts as fresh), creates an empty cache when there is none, and has the
+        download start after the origin's delay unless one is waiting or running. With the
+        switch off nothing happens. */
     void checkForUpdates (juce::Time now = juce::Time::getCurrentTime());
 
     /** Rebuilds the list from the cache file. */
@@ -58,8 +61,8 @@ public:
     /** The address the download asks, as the last check found it. */
     juce::URL getFeedAddress() const;
 
-    /** Whether a download is under way. */
-    bool isDownloading() const { return isThreadRunning(); }
+    /** Whether a download waits for its start or is under way. */
+    bool isDownloading() const;
 
 private:
     void run() override;

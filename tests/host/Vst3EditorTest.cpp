@@ -491,4 +491,58 @@ TEST_F (Vst3Editor, EachRealClickOnTheRandomizerWritesTheKnobsAsGesturesTheHostR
 
     grabScreen ("editor-randomized");
 }
+
+TEST_F (Vst3Editor, APanelDraggedThroughTheXServerMovesTheChainTheHostSaves)
+{
+    ASSERT_NE (instance, nullptr);
+    HostWindow host (*instance);
+    ASSERT_NE (host.editor, nullptr);
+
+    const auto savedOrder = [this]
+    {
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        const auto xml = pluginStateIn (state);
+        return xml != nullptr ? testing_randomizer::moduleOrderIn (*xml) : std::array<int, 6> {};
+    };
+
+    for (const auto scale : { 1.0, 1.5 })
+    {
+        SCOPED_TRACE ("scale " + std::to_string (scale));
+        host.resizeEditor (juce::roundToInt (900 * scale), juce::roundToInt (445 * scale));
+        letItDraw();
+
+        const auto screen = [scale] (double x, double y)
+        {
+            const auto p = (juce::Point<double> (x, y) * scale).toInt();
+            return juce::StringArray { juce::String (p.x), juce::String (p.y) };
+        };
+
+        // Pressed on the title of the panel in the first slot, which lets the press through to
+        // the panel, and moved right past the threshold of the second slot (155 pixels).
+        juce::StringArray press { "mousemove", "--sync" };
+        press.addArray (screen (91, 419));
+        press.add ("mousedown");
+        press.add ("1");
+
+        for (const auto dx : { 40, 80, 120, 160 })
+        {
+            press.add ("mousemove");
+            press.addArray (screen (91 + dx, 419));
+        }
+
+        const auto before = savedOrder();
+        ASSERT_TRUE (xdotool (press));
+        pumpMessages (300);
+        EXPECT_EQ (savedOrder(), before) << "the host hears of the order on release only";
+        grabScreen ("editor-dragging-" + juce::String (scale));
+
+        ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
+        pumpMessages (500);
+        auto expected = before;
+        std::swap (expected[0], expected[1]);
+        EXPECT_EQ (savedOrder(), expected);
+        grabScreen ("editor-dragged-" + juce::String (scale));
+    }
+}
 } // namespace

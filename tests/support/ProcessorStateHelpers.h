@@ -25,7 +25,6 @@ struct ProcessorSnapshot
 {
     std::array<std::uint32_t, ParameterIndex::count> valueBits {};
     std::array<int, 6> moduleOrder {};
-    std::array<int, 6> engineModuleOrder {};
     std::string presetName, parameterLockText, randomLockText;
     std::string parameterLockNames, randomLockNames; // joined with ","
 
@@ -39,16 +38,12 @@ struct ProcessorSnapshot
         for (size_t i = 0; i < valueBits.size(); ++i)
             valueBits[i] = bitsOf (p.getFloatParameter ((int) i)->getValue());
 
-        for (size_t slot = 0; slot < 6; ++slot)
-            moduleOrder[slot] = p.moduleOrder[slot];
-
-        engineModuleOrder = p.getEngineModuleOrder();
+        moduleOrder = p.getModuleOrder();
     }
 
     bool operator== (const ProcessorSnapshot& other) const
     {
-        return valueBits == other.valueBits && moduleOrder == other.moduleOrder
-            && engineModuleOrder == other.engineModuleOrder && presetName == other.presetName
+        return valueBits == other.valueBits && moduleOrder == other.moduleOrder && presetName == other.presetName
             && parameterLockText == other.parameterLockText && randomLockText == other.randomLockText
             && parameterLockNames == other.parameterLockNames && randomLockNames == other.randomLockNames;
     }
@@ -67,7 +62,20 @@ struct ProcessorSnapshot
 
 inline std::array<int, 6> moduleOrderOf (const OstravelProcessor& p)
 {
-    return { p.moduleOrder[0], p.moduleOrder[1], p.moduleOrder[2], p.moduleOrder[3], p.moduleOrder[4], p.moduleOrder[5] };
+    return p.getModuleOrder();
+}
+
+/** The order the engine runs: it takes the processor's order at the start of a block. */
+inline std::array<int, 6> runningModuleOrder (OstravelProcessor& p)
+{
+    juce::AudioBuffer<float> noSamples (2, 0);
+    juce::MidiBuffer midi;
+    p.processBlock (noSamples, midi);
+
+    std::array<int, 6> order {};
+    const auto& running = p.getEngine().moduleOrder;
+    std::copy (std::begin (running), std::end (running), order.begin());
+    return order;
 }
 
 inline float valueOf (const OstravelProcessor& p, int index)

@@ -1,5 +1,6 @@
+#include "editor/OstravelEditor.h"
+#include "editor/OstravelPluginWindow.h"
 #include "support/AudioTestHelpers.h"
-#include "support/MessagePump.h"
 #include "support/ProcessorStateHelpers.h"
 
 #include <gtest/gtest.h>
@@ -146,21 +147,52 @@ TEST (ConcurrentControl, OnlyPermutationsOfTheSixModulesAreTakenAsOrder)
     {
         EXPECT_FALSE (processor.setModuleOrder (refused));
         EXPECT_EQ (moduleOrderOf (processor), present);
-        EXPECT_EQ (processor.getEngineModuleOrder(), present);
+        EXPECT_EQ (testing_state::runningModuleOrder (processor), present);
     }
 }
 
-TEST (ConcurrentControl, AnOrderSetOnAnotherThreadReachesTheMessageThreadsCopyThroughTheMessageLoop)
+// A host restores states with other orders on its own thread while the open editor's sync tick
+// follows them on the message thread: the panels only ever show whole orders, and the order the
+// host restored last is the one that stays, in the processor and on the panels.
+TEST (ConcurrentControl, OrdersRestoredOnAnotherThreadReachTheOpenEditorWholeAndTheLastStays)
 {
     OstravelProcessor processor;
-    const Order reversed { 5, 4, 3, 2, 1, 0 };
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto& window = *static_cast<OstravelEditor&> (*editor).getWindow();
+    std::mt19937 random (5);
 
-    std::thread other ([&] { processor.setModuleOrder (reversed); });
-    other.join();
+    for (int run = 0; run < 10; ++run)
+    {
+        std::vector<juce::MemoryBlock> states;
 
-    EXPECT_EQ (processor.getEngineModuleOrder(), reversed); // the audio thread takes it at once
-    EXPECT_EQ (moduleOrderOf (processor), (Order { 0, 1, 2, 3, 4, 5 })); // not written off the message thread
-    EXPECT_TRUE (testsupport::pumpUntil ([&] { return moduleOrderOf (processor) == reversed; }, 2000));
+        for (int i = 0; i < 200; ++i)
+            states.push_back (stateWithOrder (processor, shuffled (random)));
+
+        const auto last = shuffled (random);
+        states.push_back (stateWithOrder (processor, last));
+        std::atomic<bool> restoring { true };
+        bool onlyWholeOrdersShown = true;
+
+        std::thread host ([&]
+        {
+            for (const auto& state : states)
+                processor.setStateInformation (state.getData(), (int) state.getSize());
+
+            restoring = false;
+        });
+
+        while (restoring)
+        {
+            window.timerCallback (OstravelPluginWindow::guiSyncTimer);
+            onlyWholeOrdersShown &= ModuleOrderWord::isPermutation (window.panelChain.getModuleOrder());
+        }
+
+        host.join();
+        EXPECT_TRUE (onlyWholeOrdersShown);
+        window.timerCallback (OstravelPluginWindow::guiSyncTimer);
+        EXPECT_EQ (moduleOrderOf (processor), last) << "run " << run;
+        EXPECT_EQ (window.panelChain.getModuleOrder(), last) << "run " << run;
+    }
 }
 
 TEST (ConcurrentControl, LockListsChangedWhileAHostSavesTheStateOnAnotherThreadStayWhole)
@@ -220,7 +252,7 @@ TEST (ConcurrentControl, PresetNameAndModuleMovingWrittenByTheEditorWhileAHostLo
     for (int i = 0; loads < 300; ++i)
     {
         processor.setCurrentPresetName (names[i % 2]);
-        processor.allowModulesToMove = ! processor.allowModulesToMove;
+        processor.setAllowModulesToMove (! processor.getAllowModulesToMove());
     }
 
     done = true;

@@ -37,7 +37,7 @@ TEST_F (EditorScreenshot, AfterAReorderWithOneModuleOffAndTheMeterOn)
     window.vibeModule.disabledShade.setVisible (true); // as the sync timer shows it
     window.vibeModule.timerCallback();                   // the switch follows on the panel's tick
 
-    ASSERT_EQ (orderOf (processor.moduleOrder), (ModuleOrder { 3, 0, 1, 2, 4, 5 }));
+    ASSERT_EQ (processor.getModuleOrder(), (ModuleOrder { 3, 0, 1, 2, 4, 5 }));
 
     for (const auto scale : { 1.0f, 2.0f })
     {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 using testing_data::ScopedOfflineDataFolder;
 using testing_data::writeBytes;
 using testsupport::pumpMessages;
@@ -15,6 +18,25 @@ using testsupport::pumpUntil;
 namespace
 {
 const juce::Colour editorBackground (0xff2c2c2d);
+
+/** The largest difference of a colour component between two pictures of the same size. */
+int largestDifference (const juce::Image& a, const juce::Image& b)
+{
+    int largest = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+    {
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                  std::abs (p.getBlue() - q.getBlue()) });
+        }
+    }
+
+    return largest;
+}
+
 const char* const productKeys[] = { "WindowSize", "AllowModulesToMove", "Limiting",
                                     "StereoCorrelation", "Brightness", "Contrast" };
 
@@ -95,6 +117,38 @@ TEST_F (EditorShell, OpensAtTheStoredScaleWithTheWindowScaledToFill)
         EXPECT_NEAR (shown.getHeight(), c.height, 1);
         closeEditor();
     }
+}
+
+TEST_F (EditorShell, TheFirstEditorsFirstPaintShowsItWhole)
+{
+    // The first editor of the process decodes the shared images while it builds itself; its
+    // first paint must not show them unfinished.
+    const auto first = openEditor().createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    getProcessor().getSharedData()->ensureImagesLoaded();
+    const auto settled = snapshot();
+
+    for (int y = 0; y < first.getHeight(); ++y)
+        for (int x = 0; x < first.getWidth(); ++x)
+            ASSERT_EQ (first.getPixelAt (x, y), settled.getPixelAt (x, y)) << x << ", " << y;
+}
+
+TEST_F (EditorShell, PanelsThatSlideBeforeTheImagesAreDecodedSlideWhole)
+{
+    // A host changes the module order as soon as the first editor of the process opens, while
+    // the shared images are still being decoded. The slide draws each panel into an image of
+    // its own when it starts, outside the window's paint; its first frame shows the old order.
+    auto& window = *openEditor().getWindow();
+    getProcessor().setModuleOrder ({ 5, 4, 3, 2, 1, 0 });
+    window.timerCallback (OstravelPluginWindow::guiSyncTimer);
+    const auto slideStart = snapshot();
+
+    OstravelProcessor inTheOldOrder;
+    const std::unique_ptr<juce::AudioProcessorEditor> settled (inTheOldOrder.createEditor());
+    const auto expected = settled->createComponentSnapshot (settled->getLocalBounds(), true, 1.0f);
+
+    // Drawing a panel through its image rounds a colour by a level at most; an image still
+    // being decoded leaves knobs and backgrounds out.
+    EXPECT_LE (largestDifference (slideStart, expected), 1);
 }
 
 TEST_F (EditorShell, HostResizesStayWithinLimitsAtTheFixedAspectRatio)

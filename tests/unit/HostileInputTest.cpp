@@ -179,7 +179,7 @@ TEST_P (HostileInput, ConstructionWithAHostileFileEndsWithTheDefaults)
             EXPECT_EQ (ProcessorSnapshot (*processor).valueBits, defaults.valueBits);
             EXPECT_EQ (moduleOrderOf (*processor), moduleOrderOf (plain));
             EXPECT_EQ (processor->getPreferences().getWindowScale(), 1.0);
-            EXPECT_TRUE (processor->allowModulesToMove);
+            EXPECT_TRUE (processor->getAllowModulesToMove());
         }
     }
 }

@@ -36,7 +36,7 @@ TEST_F (LoadSettings, NoFilesGiveTheDefaultsAndNoImagePass)
     OstravelProcessor processor;
 
     EXPECT_EQ (processor.getPreferences().getWindowScale(), 1.0);
-    EXPECT_TRUE (processor.allowModulesToMove);
+    EXPECT_TRUE (processor.getAllowModulesToMove());
     EXPECT_FALSE (processor.isSoftClipEnabled());
     EXPECT_FALSE (processor.isStereoCorrelationEnabled());
     EXPECT_EQ (processor.getPreferences().getBrightness(), 0.0f);
@@ -52,7 +52,7 @@ TEST_F (LoadSettings, ReadsFlagsFromBothFiles)
     writeGlobalSettings ("OQ-LHMouse=\"1\" OQ-AccelerateGUI=\"t\"");
     OstravelProcessor processor;
 
-    EXPECT_FALSE (processor.allowModulesToMove);
+    EXPECT_FALSE (processor.getAllowModulesToMove());
     EXPECT_TRUE (processor.isSoftClipEnabled());
     EXPECT_TRUE (processor.isStereoCorrelationEnabled());
     EXPECT_EQ (processor.getPreferences().getWindowScale(), 1.5);

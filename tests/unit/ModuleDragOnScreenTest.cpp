@@ -54,15 +54,15 @@ TEST_P (ModuleDragOnScreen, APressOnATitleDragsThePanelAndTheOrderLandsOnRelease
     run (gesture + " mouseup 1");
 
     const ModuleOrder contourSecond { 1, 0, 2, 3, 4, 5 };
-    EXPECT_EQ (orderOf (window.moduleOrder), contourSecond);
-    EXPECT_EQ (orderOf (processor.moduleOrder), contourSecond);
+    EXPECT_EQ (window.panelChain.getModuleOrder(), contourSecond);
+    EXPECT_EQ (processor.getModuleOrder(), contourSecond);
     EXPECT_EQ (engineOrder(), contourSecond);
     EXPECT_FALSE (window.indicator.isVisible());
 
     EXPECT_TRUE (pumpUntil ([this] { return window.contourModule.isVisible()
-                                            && window.contourModule.getX() == window.slotX[1]
+                                            && window.contourModule.getX() == PanelChain::slotX[1]
                                             && window.vibeModule.isVisible()
-                                            && window.vibeModule.getX() == window.slotX[0]; }, 2000));
+                                            && window.vibeModule.getX() == PanelChain::slotX[0]; }, 2000));
 }
 
 INSTANTIATE_TEST_SUITE_P (EditorScales, ModuleDragOnScreen, testing::Values (1.0f, 2.0f));

@@ -8,8 +8,8 @@ namespace
 class ModuleReorder : public EditorTest
 {
 protected:
-    ModuleOrder windowOrder() { return orderOf (window.moduleOrder); }
-    ModuleOrder processorOrder() { return orderOf (processor.moduleOrder); }
+    ModuleOrder windowOrder() { return window.panelChain.getModuleOrder(); }
+    ModuleOrder processorOrder() { return processor.getModuleOrder(); }
 
     /** Every panel at rest where its slot says, and the slots matching the window's order. */
     void expectPanelsAtRestIn (const ModuleOrder& order)
@@ -19,9 +19,10 @@ protected:
         for (int s = 0; s < 6; ++s)
         {
             auto& p = panel (order[(size_t) s]);
-            EXPECT_EQ (p.slot, s);
-            EXPECT_EQ (p.lastSlot, s);
-            EXPECT_FALSE (p.dragging);
+            const auto& place = window.panelChain.getPlace (order[(size_t) s]);
+            EXPECT_EQ (place.slot, s);
+            EXPECT_EQ (place.lastSlot, s);
+            EXPECT_FALSE (place.dragging);
             EXPECT_EQ (p.getBounds(), juce::Rectangle<int> (31 + 120 * s, 45, 120, 398)) << "module " << order[(size_t) s];
             EXPECT_TRUE (p.isVisible());
         }
@@ -112,8 +113,7 @@ TEST_F (ModuleReorder, StepByStepTheOthersSlideAside)
 
 TEST_F (ModuleReorder, WithModuleMovingOffNothingMovesAndNoIndicatorShows)
 {
-    for (auto* p : window.getModules())
-        p->moveLocked = true; // as the sync timer sets it while "Swap Modules" is off
+    window.panelChain.setMoveLocked (true); // as the sync timer sets it while "Swap Modules" is off
 
     const auto before = panel (0).getBounds();
     PanelDrag drag (panel (0));
@@ -123,7 +123,7 @@ TEST_F (ModuleReorder, WithModuleMovingOffNothingMovesAndNoIndicatorShows)
         drag.moveBy (dx);
         EXPECT_FALSE (window.indicator.isVisible());
         EXPECT_EQ (panel (0).getBounds(), before);
-        EXPECT_FALSE (panel (0).dragging);
+        EXPECT_FALSE (window.panelChain.getPlace (0).dragging);
     }
 
     drag.release();
@@ -198,31 +198,36 @@ TEST_F (ModuleReorder, ARebuildSnapsSlidingPanelsToTheProcessorsOrder)
     EXPECT_EQ (windowOrder(), (ModuleOrder { 4, 2, 0, 5, 3, 1 }));
 }
 
-TEST_F (ModuleReorder, AnOrderThatIsNoPermutationIsReadRepaired)
+TEST_F (ModuleReorder, AnOrderThatIsNoPermutationNeverReachesThePanels)
 {
+    const ModuleOrder present { 3, 1, 2, 4, 0, 5 };
+    ASSERT_TRUE (processor.setModuleOrder (present));
+
+    // A project saved with a broken order: its values load, its order is refused.
+    auto state = processor.createStateXml();
     const int broken[6] = { 3, 9, 3, -1, 0, 5 };
-    const ModuleOrder repaired { 3, 1, 2, 4, 0, 5 };
 
-    std::copy (std::begin (broken), std::end (broken), processor.moduleOrder);
+    for (int slot = 0; slot < 6; ++slot)
+        state->setAttribute ("Module" + juce::String (slot), broken[slot]);
+
+    processor.setStateFromXml (state.get(), false);
     window.initModulesAndMaster();
-    EXPECT_EQ (windowOrder(), repaired);
-    expectPanelsAtRestIn (repaired);
+    EXPECT_EQ (windowOrder(), present);
+    expectPanelsAtRestIn (present);
 
-    // As the sync timer does when the processor's order differs from the window's.
-    std::copy (std::begin (broken), std::end (broken), processor.moduleOrder);
-    window.placePanelsInProcessorOrder();
-    window.layoutModules (true, 400);
-    EXPECT_EQ (processorOrder(), repaired);
-    EXPECT_EQ (engineOrder(), repaired);
-    expectPanelsAtRestIn (repaired);
+    window.timerCallback (OstravelPluginWindow::guiSyncTimer);
+    EXPECT_EQ (processorOrder(), present);
+    EXPECT_EQ (engineOrder(), present);
+    expectPanelsAtRestIn (present);
 }
 
 TEST_F (ModuleReorder, APressWithoutMovementWritesTheUnchangedOrder)
 {
-    processor.moduleOrder[0] = 1; // a stale copy only a write repairs
-    processor.moduleOrder[1] = 0;
+    processor.setModuleOrder ({ 1, 0, 2, 3, 4, 5 });
     window.initModulesAndMaster();
 
+    // Another order the sync tick has not followed yet: the press writes the one shown.
+    processor.setModuleOrder (defaultOrder);
     PanelDrag drag (panel (3));
     drag.release();
 

@@ -18,6 +18,21 @@ std::string feed (const std::string& version, const std::string& id = "v-next!",
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ombrique-news latest=\"" + version + "\" id=\"" + id + "\"" + extra + "/>\n";
 }
 
+/** Whether a thread of this process carries the name (as the kernel keeps it, at most 15 bytes). */
+bool hasThreadNamed (const juce::String& name)
+{
+    for (const auto& task : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+        if (task.getFile().getChildFile ("comm").loadFileAsString().trim() == name)
+            return true;
+
+    return false;
+}
+
+bool isLibraryLoaded (const juce::String& name)
+{
+    return juce::File ("/proc/self/maps").loadFileAsString().contains (name);
+}
+
 std::string repeated (const std::string& text, int count)
 {
     std::string result;
@@ -33,7 +48,7 @@ class NotificationService : public testing::Test
 protected:
     torsel::PluginNotifications::Origin origin() const
     {
-        return { "Ostravel", "Ombrique", "1.3.0", "https://ombrique.example.com/news/", accountPage };
+        return { "Ostravel", "Ombrique", "1.3.0", "https://ombrique.example.com/news/", accountPage, juce::RelativeTime() };
     }
 
     void writeMakerSettings (const std::string& attributes) const
@@ -324,6 +339,46 @@ TEST_F (NotificationService, AProcessorChecksTheFeedWhenBuilt)
     ASSERT_EQ (server.requests().size(), 1u);
     EXPECT_EQ (server.requests()[0].path, "/base/Ostravel.oqn");
     EXPECT_EQ (processor.getNotifications().getNumNewNotifications(), 1);
+}
+
+TEST_F (NotificationService, TheDownloadStartsAMomentAfterTheCheck)
+{
+    LocalHttpServer server (200, feed ("1.4.0"));
+    pointFeedAt (server.address ("/news/"));
+    auto slowOrigin = origin();
+    slowOrigin.downloadDelay = juce::RelativeTime::milliseconds (400);
+
+    torsel::PluginNotifications service (slowOrigin);
+    service.checkForUpdates();
+
+    EXPECT_TRUE (service.isDownloading());
+    EXPECT_FALSE (hasThreadNamed ("OmbriquePN")) << "the download waits without a thread of its own";
+    EXPECT_TRUE (server.requests().empty());
+
+    ASSERT_TRUE (waitForDownload (service));
+    EXPECT_EQ (server.requests().size(), 1u);
+    EXPECT_EQ (service.getNumNewNotifications(), 1);
+}
+
+TEST_F (NotificationService, AProcessorDeletedBeforeItsDownloadIsDueAsksNothingAndLoadsNoLibrary)
+{
+    const auto curlWasLoaded = isLibraryLoaded ("libcurl");
+    LocalHttpServer server (200, feed ("1.4.0"));
+    pointFeedAt (server.address ("/news/"));
+
+    // A host's scan: create, ask, delete.
+    for (int i = 0; i < 3; ++i)
+    {
+        OstravelProcessor processor;
+        EXPECT_TRUE (processor.getNotifications().isDownloading());
+    }
+
+    testsupport::pumpMessages (2500);
+    EXPECT_TRUE (server.requests().empty());
+    EXPECT_FALSE (hasThreadNamed ("OmbriquePN"));
+
+    if (! curlWasLoaded)
+        EXPECT_FALSE (isLibraryLoaded ("libcurl"));
 }
 
 TEST_F (NotificationService, DeletingAProcessorWhoseRequestHangsReturnsAtOnce)

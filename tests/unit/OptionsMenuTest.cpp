@@ -242,7 +242,7 @@ TEST_F (OptionsMenu, ProcessingOptionsFlipTheirFlagTickAndProductSetting)
     struct Case { const char* text; std::function<bool()> flag; const char* key; };
     const Case cases[] = {
         { "Soft Clip", [&] { return processor.isSoftClipEnabled(); }, "Limiting" },
-        { "Swap Modules", [&] { return processor.allowModulesToMove.load(); }, "AllowModulesToMove" },
+        { "Swap Modules", [&] { return processor.getAllowModulesToMove(); }, "AllowModulesToMove" },
         { "Stereo Correlation", [&] { return processor.isStereoCorrelationEnabled(); }, "StereoCorrelation" },
     };
 

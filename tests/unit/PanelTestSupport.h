@@ -3,8 +3,9 @@
 #include "WidgetTestSupport.h"
 #include "editor/OstravelEditor.h"
 #include "editor/OstravelPluginWindow.h"
-#include "editor/panels/ModuleOrder.h"
+#include "support/ProcessorStateHelpers.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,13 +14,8 @@ namespace paneltest
 {
 using namespace widgettest;
 
-/** The order of module ids in the window, the processor or the engine. */
-inline ModuleOrder orderOf (const int (&order)[6])
-{
-    ModuleOrder result;
-    std::copy (std::begin (order), std::end (order), result.begin());
-    return result;
-}
+/** A chain order: the module id at each of the six slots. */
+using ModuleOrder = std::array<int, 6>;
 
 inline constexpr ModuleOrder defaultOrder { 0, 1, 2, 3, 4, 5 };
 
@@ -44,6 +40,10 @@ struct GestureLog : juce::AudioProcessorParameter::Listener
 class EditorTest : public testing::Test
 {
 protected:
+    // The editor's first paint waits for the shared images; a panel's own snapshot does not
+    // go through the window's paint.
+    EditorTest() { processor.getSharedData()->waitForImages(); }
+
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
@@ -60,13 +60,7 @@ protected:
     Module& panel (int moduleId) { return *window.getModules()[(size_t) moduleId]; }
 
     /** The order the engine runs: it takes a handed-over order at the start of a block. */
-    ModuleOrder engineOrder()
-    {
-        juce::AudioBuffer<float> noSamples (2, 0);
-        juce::MidiBuffer midi;
-        processor.processBlock (noSamples, midi);
-        return orderOf (processor.getEngine().moduleOrder);
-    }
+    ModuleOrder engineOrder() { return testing_state::runningModuleOrder (processor); }
 
     OstravelProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor { processor.createEditor() };
@@ -75,26 +69,27 @@ protected:
 
 /** A mouse press on a panel, moved and released as a user would: positions are given in
     window pixels relative to the press, and each event is delivered relative to where the
-    panel is at that moment. */
+    panel is at that moment, to the window's panel chain, which hears the panels' mouse. */
 class PanelDrag
 {
 public:
     explicit PanelDrag (Module& panelToDrag, juce::Point<float> pressInPanel = { 60.0f, 200.0f })
         : panel (panelToDrag),
+          chain (dynamic_cast<OstravelPluginWindow&> (*panel.getParentComponent()).panelChain),
           pressInWindow (panel.getPosition().toFloat() + pressInPanel)
     {
-        panel.mouseDown (eventAt (pressInWindow));
+        chain.mouseDown (eventAt (pressInWindow));
     }
 
     void moveBy (float dx)
     {
-        panel.mouseDrag (eventAt (pressInWindow + juce::Point<float> (dx, 0.0f)));
+        chain.mouseDrag (eventAt (pressInWindow + juce::Point<float> (dx, 0.0f)));
         lastDx = dx;
     }
 
     void release()
     {
-        panel.mouseUp (eventAt (pressInWindow + juce::Point<float> (lastDx, 0.0f), {}));
+        chain.mouseUp (eventAt (pressInWindow + juce::Point<float> (lastDx, 0.0f), {}));
     }
 
 private:
@@ -105,6 +100,7 @@ private:
     }
 
     Module& panel;
+    PanelChain& chain;
     juce::Point<float> pressInWindow;
     float lastDx = 0.0f;
 };

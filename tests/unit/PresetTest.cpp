@@ -149,12 +149,12 @@ class PresetModuleOrder : public Presets, public testing::WithParamInterface<Mov
 TEST_P (PresetModuleOrder, FollowsTheMovingSwitch)
 {
     const auto file = writePreset ("Swap.oqp", presetDocument (R"(Module0="5" Module1="1" Module2="2" Module3="3" Module4="4" Module5="0")"));
-    processor.allowModulesToMove = GetParam().allowModulesToMove;
+    processor.setAllowModulesToMove (GetParam().allowModulesToMove);
 
     processor.loadPreset (file.getFullPathName());
 
     EXPECT_EQ (moduleOrderOf (processor), GetParam().expected);
-    EXPECT_EQ (ProcessorSnapshot (processor).engineModuleOrder, GetParam().expected);
+    EXPECT_EQ (runningModuleOrder (processor), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P (Switch, PresetModuleOrder,

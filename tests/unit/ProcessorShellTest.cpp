@@ -72,9 +72,8 @@ TEST (ProcessorShell, FixedAnswersAndInitialState)
 
     EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
-    EXPECT_EQ (std::vector<int> (std::begin (processor.moduleOrder), std::end (processor.moduleOrder)),
-               (std::vector<int> { 0, 1, 2, 3, 4, 5 }));
-    EXPECT_TRUE (processor.allowModulesToMove);
+    EXPECT_EQ (processor.getModuleOrder(), (std::array<int, 6> { 0, 1, 2, 3, 4, 5 }));
+    EXPECT_TRUE (processor.getAllowModulesToMove());
     EXPECT_FALSE (processor.isSoftClipEnabled());
     EXPECT_FALSE (processor.isStereoCorrelationEnabled());
     EXPECT_EQ (processor.getPreferences().getWindowScale(), 1.0);

@@ -90,14 +90,14 @@ TEST_F (ProcessorState, ModuleOrderIsTakenOnlyWhileModulesMayMove)
 {
     const auto chunk = chunkAround (R"(<Ostravel_SETTINGS Module0="5" Module5="0"/>)");
 
-    processor.allowModulesToMove = false;
+    processor.setAllowModulesToMove (false);
     processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
     EXPECT_EQ (moduleOrderOf (processor), (std::array<int, 6> { 0, 1, 2, 3, 4, 5 }));
 
-    processor.allowModulesToMove = true;
+    processor.setAllowModulesToMove (true);
     processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
     EXPECT_EQ (moduleOrderOf (processor), (std::array<int, 6> { 5, 1, 2, 3, 4, 0 }));
-    EXPECT_EQ (ProcessorSnapshot (processor).engineModuleOrder, moduleOrderOf (processor));
+    EXPECT_EQ (runningModuleOrder (processor), moduleOrderOf (processor));
 }
 
 //==============================================================================
@@ -119,7 +119,7 @@ TEST_P (StoredModuleOrder, ThatIsNoPermutationIsRefusedButValuesStillLoad)
     processor.setStateFromXml (xml.get(), false);
 
     EXPECT_EQ (moduleOrderOf (processor), (std::array<int, 6> { 2, 1, 0, 3, 4, 5 }));
-    EXPECT_EQ (ProcessorSnapshot (processor).engineModuleOrder, moduleOrderOf (processor));
+    EXPECT_EQ (runningModuleOrder (processor), moduleOrderOf (processor));
     EXPECT_EQ (valueOf (processor, ParameterIndex::contourLow), 0.5f);
 }
 

@@ -185,6 +185,41 @@ TEST_F (SharedDataInstance, ProcessorsShareOneInstanceAndTheNextOneGetsANewInsta
     EXPECT_TRUE (c.getSharedData()->background.isValid());
 }
 
+TEST_F (SharedDataInstance, StartingTheDecodeGivesTheSizesAtOnceAndWaitingGivesThePixels)
+{
+    const auto data = SharedData::getInstance();
+    data->updateImages (0.25f, -0.25f, {});
+
+    data->startLoadingImages();
+    data->startLoadingImages();
+    EXPECT_EQ (data->getNumPassesRun(), 1);
+
+    const auto expected = freshSlots();
+    auto slots = slotsOf (*data);
+
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (slots[i].getBounds(), expected[i].getBounds()) << "slot " << i;
+
+    data->waitForImages();
+    slots = slotsOf (*data);
+
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE (samePixels (slots[i], SharedData::tintImage (expected[i], 0.25f, -0.25f))) << "slot " << i;
+}
+
+TEST_F (SharedDataInstance, APassOrTheLastShareWaitsForADecodeInTheBackground)
+{
+    auto data = SharedData::getInstance();
+    data->startLoadingImages();
+    data->updateImages (0.0f, 0.5f, {}); // a synchronous pass
+    EXPECT_EQ (data->getNumPassesRun(), 2);
+    EXPECT_TRUE (samePixels (data->knobRed, SharedData::tintImage (freshSlots()[9], 0.0f, 0.5f)));
+
+    // Deleted while its images are still being decoded.
+    data.reset();
+    SharedData::getInstance()->startLoadingImages();
+}
+
 TEST_F (SharedDataInstance, TintRequestedBeforeTheFirstDecodeIsAppliedByIt)
 {
     const auto data = SharedData::getInstance();

@@ -22,14 +22,6 @@ namespace
 {
 using Order = std::array<int, 6>;
 
-template <typename Source>
-Order orderOf (const Source& source)
-{
-    Order order;
-    std::copy (std::begin (source), std::end (source), order.begin());
-    return order;
-}
-
 bool isPermutation (Order order)
 {
     std::sort (order.begin(), order.end());
@@ -179,7 +171,7 @@ protected:
 TEST_F (TopBarActions, RandomizerDrawsWholeHundredthsAndLeavesLockedControlsAndTheBypassAlone)
 {
     openEditor();
-    processor->allowModulesToMove = false;
+    processor->setAllowModulesToMove (false);
     processor->setModuleOrder ({ 2, 0, 5, 1, 4, 3 });
 
     auto knobs = allKnobs();
@@ -231,8 +223,8 @@ TEST_F (TopBarActions, RandomizerDrawsWholeHundredthsAndLeavesLockedControlsAndT
 
         ASSERT_EQ (switches[1]->getToggleState(), lockedSwitchState);
         ASSERT_EQ (win().bypassButton.getToggleState(), bypassToggle);
-        ASSERT_EQ (orderOf (processor->moduleOrder), (Order { 2, 0, 5, 1, 4, 3 }));
-        ASSERT_EQ (processor->getEngineModuleOrder(), (Order { 2, 0, 5, 1, 4, 3 }));
+        ASSERT_EQ (processor->getModuleOrder(), (Order { 2, 0, 5, 1, 4, 3 }));
+        ASSERT_EQ (testing_state::runningModuleOrder (*processor), (Order { 2, 0, 5, 1, 4, 3 }));
         ASSERT_FALSE (processor->isSuspended());
     }
 
@@ -318,7 +310,7 @@ TEST_F (TopBarActions, RandomizerShufflesTheModuleOrderOnlyWhileModulesMayMove)
     {
         SCOPED_TRACE (c.name);
         processor->setModuleOrder ({ 0, 1, 2, 3, 4, 5 });
-        processor->allowModulesToMove = c.allowModulesToMove;
+        processor->setAllowModulesToMove (c.allowModulesToMove);
 
         for (auto* knob : allKnobs())
             knob->randomLocked = c.lockEverything;
@@ -336,9 +328,9 @@ TEST_F (TopBarActions, RandomizerShufflesTheModuleOrderOnlyWhileModulesMayMove)
         for (int run = 0; run < 100; ++run)
         {
             win().randomize();
-            const auto order = orderOf (processor->moduleOrder);
+            const auto order = processor->getModuleOrder();
             ASSERT_TRUE (isPermutation (order));
-            ASSERT_EQ (processor->getEngineModuleOrder(), order);
+            ASSERT_EQ (testing_state::runningModuleOrder (*processor), order);
             seen.insert (order);
         }
 

@@ -160,11 +160,10 @@ TEST_F (WindowSync, EachTickShowsBypassShadesDragLockAndTheBellsWindow)
 
     for (const auto allowed : { false, true })
     {
-        processor.allowModulesToMove = allowed;
+        processor.setAllowModulesToMove (allowed);
         window.timerCallback (syncTimer);
 
-        for (auto* p : window.getModules())
-            EXPECT_EQ (p->moveLocked, ! allowed);
+        EXPECT_EQ (window.panelChain.isMoveLocked(), ! allowed);
     }
 
     window.notificationWindow.setVisible (true);
@@ -224,7 +223,7 @@ TEST_F (WindowSync, AStateWithAnotherOrderSetsThePanelsSlidingWithinOneTick)
     processor.setStateInformation (state.getData(), (int) state.getSize());
 
     window.timerCallback (syncTimer);
-    EXPECT_EQ (orderOf (window.moduleOrder), restored);
+    EXPECT_EQ (window.panelChain.getModuleOrder(), restored);
     EXPECT_EQ (engineOrder(), restored);
     EXPECT_TRUE (panel (5).animator.isAnimating()) << "Stereo slides from the last slot to the first";
 
@@ -232,7 +231,7 @@ TEST_F (WindowSync, AStateWithAnotherOrderSetsThePanelsSlidingWithinOneTick)
     EXPECT_TRUE (pumpUntil ([&] { return ! panel (5).animator.isAnimating(); }, 2000));
 
     for (int s = 0; s < 6; ++s)
-        EXPECT_EQ (panel (restored[(size_t) s]).getX(), window.slotX[s]) << s;
+        EXPECT_EQ (panel (restored[(size_t) s]).getX(), PanelChain::slotX[(size_t) s]) << s;
 }
 
 TEST_F (WindowSync, WhileAPanelIsDraggedTheOrderWaitsForTheRelease)
@@ -241,7 +240,7 @@ TEST_F (WindowSync, WhileAPanelIsDraggedTheOrderWaitsForTheRelease)
     processor.setModuleOrder ({ 1, 0, 2, 3, 4, 5 });
 
     window.timerCallback (syncTimer);
-    EXPECT_EQ (orderOf (window.moduleOrder), defaultOrder);
+    EXPECT_EQ (window.panelChain.getModuleOrder(), defaultOrder);
 
     for (auto* p : window.getModules())
         EXPECT_FALSE (p->animator.isAnimating());
@@ -250,11 +249,11 @@ TEST_F (WindowSync, WhileAPanelIsDraggedTheOrderWaitsForTheRelease)
     drag.release();
     window.timerCallback (syncTimer);
     finishSlides();
-    EXPECT_EQ (orderOf (processor.moduleOrder), orderOf (window.moduleOrder));
+    EXPECT_EQ (processor.getModuleOrder(), window.panelChain.getModuleOrder());
 
     processor.setModuleOrder ({ 1, 0, 2, 3, 4, 5 });
     window.timerCallback (syncTimer);
-    EXPECT_EQ (orderOf (window.moduleOrder), (ModuleOrder { 1, 0, 2, 3, 4, 5 }));
+    EXPECT_EQ (window.panelChain.getModuleOrder(), (ModuleOrder { 1, 0, 2, 3, 4, 5 }));
 }
 
 //==============================================================================
@@ -449,7 +448,7 @@ TEST_F (WindowSync, APresetChosenInTheBoxLoadsAroundTheLockedGainAndShowsAtOnce)
     EXPECT_EQ (parameter (ParameterIndex::vibeRate).getValue(), 0.9f);
     EXPECT_TRUE (shows (window.mixKnob, 0.3f)) << "the window follows without waiting for its timer";
     EXPECT_TRUE (shows (window.gainKnob, 0.6f));
-    EXPECT_EQ (orderOf (window.moduleOrder), (ModuleOrder { 2, 1, 0, 3, 4, 5 }));
+    EXPECT_EQ (window.panelChain.getModuleOrder(), (ModuleOrder { 2, 1, 0, 3, 4, 5 }));
     EXPECT_TRUE (panel (2).animator.isAnimating());
 
     // The box's own message, and choosing the same preset again, load it again.
