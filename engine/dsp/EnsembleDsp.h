@@ -115,21 +115,9 @@ private:
 
     // The voices' modulation, delays and gains for a block, four voices side by side (lane v
     // is voice v): each lane computes what the voice alone would, in a quarter of the steps
-    // on AVX2.
+    // on AVX2. Each sample is planned as its oscillators make it.
     inline void planVoices (const BlockWrites<DoublePair>& writes, VoicePlan& plan) noexcept
     {
-        // Group 0: the delays' oscillators, group 1 the gain modulators'.
-        DoubleQuad sweepL[2][dsp::blockLength], sweepR[2][dsp::blockLength];
-        StereoOscillator* oscillators[2 * numVoices];
-
-        for (std::size_t v = 0; v < numVoices; ++v)
-        {
-            oscillators[v] = &voiceDelays[v].oscillator;
-            oscillators[numVoices + v] = &gainModulators[v].oscillator;
-        }
-
-        StereoOscillator::nextQuadBlocks<2> (oscillators, sweepL, sweepR);
-
         DoubleQuad depth[dsp::blockLength], scale[dsp::blockLength], offset[dsp::blockLength];
         voiceRows (depth, [this] (std::size_t v) -> LinearRamp& { return voiceDelays[v].depth; });
         voiceRows (scale, [this] (std::size_t v) -> LinearRamp& { return gainModulators[v].scale; });
@@ -140,18 +128,26 @@ private:
         const auto first = reinterpret_cast<std::uintptr_t> (writes.upper);
         const AddressQuad firstL = AddressQuad {} + first, firstR = firstL + sizeof (double);
 
-        for (int i = 0; i < dsp::blockLength; ++i)
+        // Group 0: the delays' oscillators, group 1 the gain modulators'.
+        StereoOscillator* oscillators[2 * numVoices];
+
+        for (std::size_t v = 0; v < numVoices; ++v)
         {
+            oscillators[v] = &voiceDelays[v].oscillator;
+            oscillators[numVoices + v] = &gainModulators[v].oscillator;
+        }
+
+        StereoOscillator::forEachQuadSample<2> (oscillators, [&] (int i, const DoubleQuad* sweepL, const DoubleQuad* sweepR) {
             const auto offsetBytes = (std::uintptr_t) i * frameBytes;
-            const auto left = planQuadTaps<frameBytes> (ModulatedDelay::delaysFor (depth[i], sweepL[0][i]), longest, firstL + offsetBytes);
-            const auto right = planQuadTaps<frameBytes> (ModulatedDelay::delaysFor (depth[i], sweepR[0][i]), longest, firstR + offsetBytes);
+            const auto left = planQuadTaps<frameBytes> (ModulatedDelay::delaysFor (depth[i], sweepL[0]), longest, firstL + offsetBytes);
+            const auto right = planQuadTaps<frameBytes> (ModulatedDelay::delaysFor (depth[i], sweepR[0]), longest, firstR + offsetBytes);
             std::memcpy (plan.newerL[i], &left.newer, sizeof left.newer);
             std::memcpy (plan.newerR[i], &right.newer, sizeof right.newer);
             storeVoicePairs (left.fraction, right.fraction, plan.fraction, i);
 
-            storeVoicePairs (GainModulator::gainFor (sweepL[1][i], scale[i], offset[i]),
-                             GainModulator::gainFor (sweepR[1][i], scale[i], offset[i]), plan.gain, i);
-        }
+            storeVoicePairs (GainModulator::gainFor (sweepL[1], scale[i], offset[i]),
+                             GainModulator::gainFor (sweepR[1], scale[i], offset[i]), plan.gain, i);
+        });
     }
 
     // Row of the next 16 values of one ramp per voice, side by side.

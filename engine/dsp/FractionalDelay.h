@@ -280,15 +280,18 @@ struct PairTapRow
     /** Plans 16 pairs of delays in samples, two samples at a time. */
     void plan (const DelayBuffer<DoublePair>& buffer, const BlockWrites<DoublePair>& writes, const DoublePair* delays) noexcept
     {
-        constexpr auto frameBytes = sizeof (DoublePair);
-        const auto first = reinterpret_cast<std::uintptr_t> (writes.upper);
-        const AddressQuad starts { first, first + sizeof (double), first + frameBytes, first + frameBytes + sizeof (double) };
-
         for (int i = 0; i < dsp::blockLength; i += 2)
-        {
-            const auto both = __builtin_shufflevector (delays[i], delays[i + 1], 0, 1, 2, 3);
-            store (planQuadTaps<frameBytes> (both, buffer.longest, starts + (std::uintptr_t) i * frameBytes), *this, i, *this, i + 1);
-        }
+            planTwo (buffer, writes, i, delays + i);
+    }
+
+    /** Plans samples i and i + 1 from their pairs of delays in samples, delays[0] and delays[1]. */
+    void planTwo (const DelayBuffer<DoublePair>& buffer, const BlockWrites<DoublePair>& writes, int i, const DoublePair* delays) noexcept
+    {
+        constexpr auto frameBytes = sizeof (DoublePair);
+        const auto first = reinterpret_cast<std::uintptr_t> (writes.upper + i);
+        const AddressQuad starts { first, first + sizeof (double), first + frameBytes, first + frameBytes + sizeof (double) };
+        const auto both = __builtin_shufflevector (delays[0], delays[1], 0, 1, 2, 3);
+        store (planQuadTaps<frameBytes> (both, buffer.longest, starts), *this, i, *this, i + 1);
     }
 
     /** Stores four planned lanes: lanes 0 and 1 as sample i of `first`, lanes 2 and 3 as

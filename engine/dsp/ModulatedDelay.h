@@ -72,25 +72,31 @@ struct ModulatedDelay
     /** Processes 16 stereo frames in place. */
     inline void processBlock (DoublePair* frames) noexcept
     {
-        DoublePair modulation[dsp::blockLength];
-        oscillator.nextBlock (modulation);
-        processBlock (frames, modulation);
-    }
-
-    /** Plans where the next 16 samples read, with the oscillator's next 16 values already
-        taken (see StereoOscillator::nextBlocks), in a buffer of this delay's length written
-        at `writes`: the delays do not depend on the signal. */
-    inline void plan (const DoublePair* modulation, const DelayBuffer<DoublePair>& source,
-                      const BlockWrites<DoublePair>& writes, PairTapRow& taps) noexcept
-    {
+        const auto writes = BlockWrites<DoublePair>::at (buffer, writeIndex);
         double d[dsp::blockLength];
         depth.nextBlock (d);
 
-        DoublePair delays[dsp::blockLength];
-        for (int i = 0; i < dsp::blockLength; ++i)
-            delays[i] = delaysFor (d[i], modulation[i]);
+        // Each pair of samples is planned, written and read as the oscillator makes it, so
+        // that this work hides the oscillator's latency. The delays do not depend on the
+        // signal, and each sample is written before it is read, as one at a time.
+        PairTapRow taps;
+        DoublePair delays[2];
+        oscillator.forEachValue ([&] (int i, DoublePair modulation) {
+            delays[i % 2] = delaysFor (d[i], modulation);
 
-        taps.plan (source, writes, delays);
+            if (i % 2 == 1)
+            {
+                taps.planTwo (buffer, writes, i - 1, delays);
+
+                for (const auto k : { i - 1, i })
+                {
+                    writes.write (k, frames[k]);
+                    frames[k] = taps.read (k);
+                }
+            }
+        });
+
+        writeIndex = writes.finish (buffer);
     }
 
     // Delays that share one input and one buffer length can share a buffer (see EnsembleDsp):
@@ -109,22 +115,6 @@ struct ModulatedDelay
         const auto delays = delaysFor (d, oscillator.nextValue());
         const auto& b = writer.buffer;
         return readPairTaps (b, locateDelay (b, writer.writeIndex, delays[0]), locateDelay (b, writer.writeIndex, delays[1]));
-    }
-
-    /** Processes 16 stereo frames in place, with the oscillator's next 16 values already taken. */
-    inline void processBlock (DoublePair* frames, const DoublePair* modulation) noexcept
-    {
-        const auto writes = BlockWrites<DoublePair>::at (buffer, writeIndex);
-        PairTapRow taps;
-        plan (modulation, buffer, writes, taps);
-
-        for (int i = 0; i < dsp::blockLength; ++i)
-        {
-            writes.write (i, frames[i]);
-            frames[i] = taps.read (i);
-        }
-
-        writeIndex = writes.finish (buffer);
     }
 
     /** Processes one stereo frame in place. */

@@ -14,6 +14,7 @@ struct StereoOscillator
     double sine = 0.0;
     double cosine = 1.0;
     double radiansPerSamplePerHz = 0.0;
+    bool settled = true; // no ramp moves: the setters clear it, a block that sees them arrived sets it
 
     /** Runs at rateHz with both channels at phaseDegrees, for sampleRate (Hz). */
     void prepare (double sampleRate, double rateHz, double phaseDegrees) noexcept
@@ -26,6 +27,7 @@ struct StereoOscillator
         cosCoefL = cosCoefR = LinearRamp::at (std::sin (phase), sampleRate);
         sine = 0.0;
         cosine = 1.0;
+        settled = true;
     }
 
     /** Snaps every ramp and restarts at phase 0. */
@@ -36,12 +38,14 @@ struct StereoOscillator
 
         sine = 0.0;
         cosine = 1.0;
+        settled = true;
     }
 
     /** Ramps the rate to rateHz. */
     void setRate (double rateHz) noexcept
     {
         phaseIncrement.setTarget (radiansPerSamplePerHz * rateHz, dsp::moduleRampSeconds);
+        settled = false;
     }
 
     /** Ramps the right channel to run the given degrees ahead of phase 0. */
@@ -50,53 +54,117 @@ struct StereoOscillator
         const auto phase = dsp::degreesToRadians (degrees);
         sinCoefR.setTarget (std::cos (phase), dsp::moduleRampSeconds);
         cosCoefR.setTarget (std::sin (phase), dsp::moduleRampSeconds);
+        settled = false;
     }
 
-    /** Writes the next 16 values of both channels' sines (-1 to 1), left in lane 0. */
-    inline void nextBlock (DoublePair* out) noexcept
+    /** Calls visit (i, value) for each of the next 16 samples with both channels' sines (-1
+        to 1, left in lane 0), and advances by 16 samples. At rest the recurrence runs inside
+        the caller's loop: its latency, a multiply and an add twice a sample, hides behind the
+        caller's work on each value. */
+    template <typename Visit>
+    inline void forEachValue (Visit&& visit) noexcept
     {
-        StereoOscillator* self[] = { this };
-        DoublePair* rows[] = { out };
-        nextBlocks<1> (self, rows);
+        if (! isResting())
+        {
+            StereoOscillator* self[] = { this };
+            DoublePair values[dsp::blockLength];
+            DoublePair* rows[] = { values };
+            nextMovingBlocks<1> (self, rows);
+
+            for (int i = 0; i < dsp::blockLength; ++i)
+                visit (i, values[i]);
+
+            return;
+        }
+
+        const auto w = phaseIncrement.current;
+        const DoublePair a { sinCoefL.current, sinCoefR.current };
+        const DoublePair b { cosCoefL.current, cosCoefR.current };
+        auto s = sine, c = cosine;
+
+#pragma GCC unroll 16
+        for (int i = 0; i < dsp::blockLength; ++i)
+        {
+            advance (s, c, w);
+            visit (i, s * a + c * b);
+        }
+
+        sine = s;
+        cosine = c;
     }
 
-    /** Writes the next 16 values of N oscillators. The oscillators run two at a time, one per
-        lane of a pair, and the pairs side by side: their recurrences are independent, so this
-        hides each one's latency behind the others' and halves the arithmetic. */
-    template <std::size_t N>
-    static inline void nextBlocks (StereoOscillator* const* oscillators, DoublePair* const* rows) noexcept
-    {
-        bool resting = true;
-
-        for (std::size_t k = 0; k < N; ++k)
-            resting = resting && oscillators[k]->isResting();
-
-        if (resting)
-            nextRestingBlocks<N> (oscillators, rows);
-        else
-            nextMovingBlocks<N> (oscillators, rows);
-    }
-
-    /** Writes the next 16 values of 4 * G oscillators, four at a time: lane j of left[g][i]
-        is the left channel's sine of oscillator 4g + j at sample i, and right[g][i] the right
-        channel's. Each lane computes exactly what its oscillator alone does. */
-    template <std::size_t G>
-    static inline void nextQuadBlocks (StereoOscillator* const* oscillators, DoubleQuad (*left)[dsp::blockLength],
-                                       DoubleQuad (*right)[dsp::blockLength]) noexcept
+    /** Calls visit (i, left, right) for each of the next 16 samples of 4 * G oscillators, four
+        at a time: lane j of left[g] is the left channel's sine of oscillator 4g + j, and of
+        right[g] the right channel's. Each lane computes exactly what its oscillator alone
+        does; at rest, inside the caller's loop as forEachValue. */
+    template <std::size_t G, typename Visit>
+    static inline void forEachQuadSample (StereoOscillator* const* oscillators, Visit&& visit) noexcept
     {
         bool resting = true;
 
         for (std::size_t k = 0; k < 4 * G; ++k)
-            resting = resting && oscillators[k]->isResting();
+            resting &= oscillators[k]->isResting();
 
-        if (resting)
-            nextRestingQuadBlocks<G> (oscillators, left, right);
-        else
+        if (! resting)
+        {
+            DoubleQuad left[G][dsp::blockLength], right[G][dsp::blockLength];
             nextMovingQuadBlocks<G> (oscillators, left, right);
+
+            for (int i = 0; i < dsp::blockLength; ++i)
+            {
+                DoubleQuad l[G], r[G];
+
+                for (std::size_t g = 0; g < G; ++g)
+                {
+                    l[g] = left[g][i];
+                    r[g] = right[g][i];
+                }
+
+                visit (i, l, r);
+            }
+
+            return;
+        }
+
+        // Rates and offsets in registers.
+        DoubleQuad w[G], s[G], c[G], sinL[G], sinR[G], cosL[G], cosR[G];
+
+        for (std::size_t g = 0; g < G; ++g)
+        {
+            const auto lanes = [group = oscillators + 4 * g] (auto valueOf) {
+                return DoubleQuad { valueOf (*group[0]), valueOf (*group[1]), valueOf (*group[2]), valueOf (*group[3]) };
+            };
+            w[g] = lanes ([] (const StereoOscillator& o) { return o.phaseIncrement.current; });
+            s[g] = lanes ([] (const StereoOscillator& o) { return o.sine; });
+            c[g] = lanes ([] (const StereoOscillator& o) { return o.cosine; });
+            sinL[g] = lanes ([] (const StereoOscillator& o) { return o.sinCoefL.current; });
+            sinR[g] = lanes ([] (const StereoOscillator& o) { return o.sinCoefR.current; });
+            cosL[g] = lanes ([] (const StereoOscillator& o) { return o.cosCoefL.current; });
+            cosR[g] = lanes ([] (const StereoOscillator& o) { return o.cosCoefR.current; });
+        }
+
+        for (int i = 0; i < dsp::blockLength; ++i)
+        {
+            DoubleQuad l[G], r[G];
+
+            for (std::size_t g = 0; g < G; ++g)
+            {
+                advance (s[g], c[g], w[g]);
+                l[g] = s[g] * sinL[g] + c[g] * cosL[g];
+                r[g] = s[g] * sinR[g] + c[g] * cosR[g];
+            }
+
+            visit (i, l, r);
+        }
+
+        storeStates<4 * G> (oscillators, s, c);
     }
 
-    /** True while neither the rate nor the phase offsets move. */
-    bool isResting() const noexcept { return ! phaseIncrement.isMoving() && offsetsAtRest(); }
+    /** True while neither the rate nor the phase offsets move, as far as the block path knows:
+        a ramp counts as moving from its setter until a block sees it arrive. One flag costs
+        less than checking five ramps every block, and the paths for moving ramps compute what
+        the resting ones do when nothing moves. */
+    bool isResting() const noexcept { return settled; }
 
     /** True while neither channel's phase offset moves. */
     bool offsetsAtRest() const noexcept
@@ -122,79 +190,6 @@ private:
     static StereoOscillator& laneOne (StereoOscillator* const* oscillators, std::size_t p) noexcept
     {
         return 2 * p + 1 < N ? *oscillators[2 * p + 1] : *oscillators[2 * p];
-    }
-
-    // The usual case: rates and offsets in registers, each value mixed as soon as it is made.
-    template <std::size_t N>
-    static inline void nextRestingBlocks (StereoOscillator* const* oscillators, DoublePair* const* rows) noexcept
-    {
-        constexpr std::size_t numPairs = (N + 1) / 2;
-        DoublePair w[numPairs], s[numPairs], c[numPairs], sinL[numPairs], sinR[numPairs], cosL[numPairs], cosR[numPairs];
-
-        for (std::size_t p = 0; p < numPairs; ++p)
-        {
-            const auto& a = *oscillators[2 * p];
-            const auto& b = laneOne<N> (oscillators, p);
-            w[p] = DoublePair { a.phaseIncrement.current, b.phaseIncrement.current };
-            s[p] = DoublePair { a.sine, b.sine };
-            c[p] = DoublePair { a.cosine, b.cosine };
-            sinL[p] = DoublePair { a.sinCoefL.current, b.sinCoefL.current };
-            sinR[p] = DoublePair { a.sinCoefR.current, b.sinCoefR.current };
-            cosL[p] = DoublePair { a.cosCoefL.current, b.cosCoefL.current };
-            cosR[p] = DoublePair { a.cosCoefR.current, b.cosCoefR.current };
-        }
-
-        for (int i = 0; i < dsp::blockLength; ++i)
-        {
-            for (std::size_t p = 0; p < N / 2; ++p)
-            {
-                advance (s[p], c[p], w[p]);
-                mixSample<true> (s[p], c[p], sinL[p], sinR[p], cosL[p], cosR[p], rows[2 * p][i], rows[2 * p + 1], i);
-            }
-
-            if constexpr (N % 2 == 1)
-            {
-                constexpr auto p = N / 2;
-                advance (s[p], c[p], w[p]);
-                mixSample<false> (s[p], c[p], sinL[p], sinR[p], cosL[p], cosR[p], rows[2 * p][i], nullptr, i);
-            }
-        }
-
-        storeStates<N> (oscillators, s, c);
-    }
-
-    // Four oscillators to a quad; rates and offsets in registers.
-    template <std::size_t G>
-    static inline void nextRestingQuadBlocks (StereoOscillator* const* oscillators, DoubleQuad (*left)[dsp::blockLength],
-                                              DoubleQuad (*right)[dsp::blockLength]) noexcept
-    {
-        DoubleQuad w[G], s[G], c[G], sinL[G], sinR[G], cosL[G], cosR[G];
-
-        for (std::size_t g = 0; g < G; ++g)
-        {
-            const auto lanes = [group = oscillators + 4 * g] (auto valueOf) {
-                return DoubleQuad { valueOf (*group[0]), valueOf (*group[1]), valueOf (*group[2]), valueOf (*group[3]) };
-            };
-            w[g] = lanes ([] (const StereoOscillator& o) { return o.phaseIncrement.current; });
-            s[g] = lanes ([] (const StereoOscillator& o) { return o.sine; });
-            c[g] = lanes ([] (const StereoOscillator& o) { return o.cosine; });
-            sinL[g] = lanes ([] (const StereoOscillator& o) { return o.sinCoefL.current; });
-            sinR[g] = lanes ([] (const StereoOscillator& o) { return o.sinCoefR.current; });
-            cosL[g] = lanes ([] (const StereoOscillator& o) { return o.cosCoefL.current; });
-            cosR[g] = lanes ([] (const StereoOscillator& o) { return o.cosCoefR.current; });
-        }
-
-        for (int i = 0; i < dsp::blockLength; ++i)
-        {
-            for (std::size_t g = 0; g < G; ++g)
-            {
-                advance (s[g], c[g], w[g]);
-                left[g][i] = s[g] * sinL[g] + c[g] * cosL[g];
-                right[g][i] = s[g] * sinR[g] + c[g] * cosR[g];
-            }
-        }
-
-        storeStates<4 * G> (oscillators, s, c);
     }
 
     // While a rate or an offset moves (rarely): the pairs' way, regrouped.
@@ -258,6 +253,9 @@ private:
 
         if constexpr (N % 2 == 1)
             mixPair<false> (*oscillators[N - 1], *oscillators[N - 1], sines[N / 2], cosines[N / 2], rows[N - 1], nullptr);
+
+        for (std::size_t k = 0; k < N; ++k)
+            oscillators[k]->settled = ! oscillators[k]->phaseIncrement.isMoving() && oscillators[k]->offsetsAtRest();
     }
 
     // Oscillator k from lane k % width of group k / width.

@@ -2,6 +2,7 @@
 #include "LinearRamp.h"
 #include "RampedFilter.h"
 #include "RandomWalk.h"
+#include "StereoOscillator.h"
 
 #include <gtest/gtest.h>
 
@@ -382,6 +383,72 @@ TEST (RandomWalk, RowsOfABlockEqualTheValuesSampleBySample)
 
             for (size_t k = 0; k < 4; ++k)
                 ASSERT_EQ (rows[k / 2][i][k % 2], values[k]) << "block " << block << ", sample " << i << ", walk " << k;
+        }
+    }
+}
+
+TEST (StereoOscillator, BlocksGiveWhatSingleSamplesGiveWhileRatesAndOffsetsMove)
+{
+    // Four oscillators through blocks (one at a time and four side by side) and their twins
+    // sample by sample. Rate and offset changes land between blocks, one of them to the target
+    // a ramp already has, and single samples between blocks let ramps arrive outside a block.
+    constexpr double rate = 1000.0; // a ramp takes 100 samples
+    constexpr int numOscillators = 4;
+    StereoOscillator alone[numOscillators], sideBySide[numOscillators], bySample[numOscillators];
+
+    for (int k = 0; k < numOscillators; ++k)
+        for (auto* o : { &alone[k], &sideBySide[k], &bySample[k] })
+            o->prepare (rate, 1.0 + k, 30.0 * k);
+
+    const auto change = [&] (int block) {
+        for (int k = 0; k < numOscillators; ++k)
+        {
+            for (auto* o : { &alone[k], &sideBySide[k], &bySample[k] })
+            {
+                if (block == 2)
+                    o->setRate (7.0 + k);
+                else if (block == 9 && k % 2 == 0)
+                    o->setRightPhase (90.0 + 10.0 * k);
+                else if (block == 20)
+                    o->setRate (7.0 + k); // the target it has
+                else if (block == 23 && k == 3)
+                    o->setRightPhase (-45.0);
+            }
+        }
+    };
+
+    for (int block = 0; block < 40; ++block)
+    {
+        change (block);
+
+        DoublePair expected[numOscillators][dsp::blockLength];
+        for (int k = 0; k < numOscillators; ++k)
+            for (int i = 0; i < dsp::blockLength; ++i)
+                expected[k][i] = bySample[k].nextValue();
+
+        for (int k = 0; k < numOscillators; ++k)
+            alone[k].forEachValue ([&] (int i, DoublePair value) {
+                ASSERT_TRUE (value[0] == expected[k][i][0] && value[1] == expected[k][i][1]) << "block " << block << ", oscillator " << k << ", sample " << i;
+            });
+
+        StereoOscillator* group[] = { &sideBySide[0], &sideBySide[1], &sideBySide[2], &sideBySide[3] };
+        StereoOscillator::forEachQuadSample<1> (group, [&] (int i, const DoubleQuad* left, const DoubleQuad* right) {
+            for (int k = 0; k < numOscillators; ++k)
+                ASSERT_TRUE (left[0][k] == expected[k][i][0] && right[0][k] == expected[k][i][1]) << "block " << block << ", lane " << k << ", sample " << i;
+        });
+
+        for (int n = 0; n < block % 3; ++n)
+        {
+            for (int k = 0; k < numOscillators; ++k)
+            {
+                const auto value = bySample[k].nextValue();
+
+                for (auto* o : { &alone[k], &sideBySide[k] })
+                {
+                    const auto single = o->nextValue();
+                    ASSERT_TRUE (single[0] == value[0] && single[1] == value[1]) << "block " << block << ", oscillator " << k;
+                }
+            }
         }
     }
 }
