@@ -26,11 +26,15 @@ endfunction()
 
 ostravel_add_plugin_hosting(ostravel_vst3_hosting)
 
-# A console program that loads the built VST3 module through that hosting;
-# OSTRAVEL_VST3_PATH names the module bundle.
+# A console program that loads the built VST3 module through that hosting (or through the
+# hosting library named after HOSTING); OSTRAVEL_VST3_PATH names the module bundle.
 function(ostravel_add_vst3_host_app target)
-    add_executable(${target} ${ARGN})
+    cmake_parse_arguments(PARSE_ARGV 1 APP "" "HOSTING" "")
+    if(NOT APP_HOSTING)
+        set(APP_HOSTING ostravel_vst3_hosting)
+    endif()
+    add_executable(${target} ${APP_UNPARSED_ARGUMENTS})
     target_compile_definitions(${target} PRIVATE OSTRAVEL_VST3_PATH="${OSTRAVEL_VST3_BUNDLE}")
-    target_link_libraries(${target} PRIVATE ostravel_vst3_hosting)
+    target_link_libraries(${target} PRIVATE ${APP_HOSTING})
     add_dependencies(${target} ostravel_VST3)
 endfunction()

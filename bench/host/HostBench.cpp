@@ -1,17 +1,19 @@
 // The full chain through JUCE's own VST3 hosting of the built module, as a host drives it:
 // stereo noise at -12 dBFS, 48 kHz, every parameter at its default, in host buffers of 16,
 // 32 and 256 samples (the module prepared for that length). Reports per_stereo_sample.
+// Beside it, the same for a peer that users know, Calf Reverb (Debian's calf-plugins) through
+// JUCE's LV2 hosting: the ratio of the two is what a user compares.
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
 {
-std::unique_ptr<juce::AudioPluginInstance> createBuiltInstance (double sampleRate, int blockSize)
+std::unique_ptr<juce::AudioPluginInstance> createInstance (juce::AudioPluginFormat& format, const juce::String& plugin,
+                                                           double sampleRate, int blockSize)
 {
-    juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, OSTRAVEL_VST3_PATH);
+    format.findAllTypesForFile (found, plugin);
 
     if (found.isEmpty())
         return nullptr;
@@ -25,17 +27,15 @@ std::unique_ptr<juce::AudioPluginInstance> createBuiltInstance (double sampleRat
     return instance;
 }
 
-void fullChainThroughVst3Host (benchmark::State& state)
+void processStereoNoise (benchmark::State& state, juce::AudioPluginInstance* instance)
 {
-    const auto blockSize = (int) state.range (0);
-    auto instance = createBuiltInstance (48000.0, blockSize);
-
     if (instance == nullptr)
     {
-        state.SkipWithError ("the built VST3 module did not load");
+        state.SkipWithError ("the plug-in did not load");
         return;
     }
 
+    const auto blockSize = (int) state.range (0);
     juce::Random random (42);
     juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
 
@@ -55,9 +55,24 @@ void fullChainThroughVst3Host (benchmark::State& state)
     const auto samples = (double) state.iterations() * blockSize;
     state.counters["per_stereo_sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void fullChainThroughVst3Host (benchmark::State& state)
+{
+    juce::VST3PluginFormat format;
+    const auto instance = createInstance (format, OSTRAVEL_VST3_PATH, 48000.0, (int) state.range (0));
+    processStereoNoise (state, instance.get());
+}
+
+void calfReverbThroughLv2Host (benchmark::State& state)
+{
+    juce::LV2PluginFormat format;
+    const auto instance = createInstance (format, "http://calf.sourceforge.net/plugins/Reverb", 48000.0, (int) state.range (0));
+    processStereoNoise (state, instance.get());
+}
 } // namespace
 
 BENCHMARK (fullChainThroughVst3Host)->Arg (16)->Arg (32)->Arg (256);
+BENCHMARK (calfReverbThroughLv2Host)->Arg (16)->Arg (256);
 
 int main (int argc, char** argv)
 {
