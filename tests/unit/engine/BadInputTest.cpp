@@ -1,5 +1,5 @@
+#include "DspTestHelpers.h"
 #include "support/AudioTestHelpers.h"
-#include "support/DspTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "framework/io/HttpRequest.h"
-#include "support/LocalHttpServer.h"
+#include "LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 

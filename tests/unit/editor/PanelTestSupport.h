@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WidgetTestSupport.h"
+#include "support/WidgetTestSupport.h"
 #include "editor/OstravelEditor.h"
 #include "editor/OstravelPluginWindow.h"
 #include "support/ProcessorStateHelpers.h"

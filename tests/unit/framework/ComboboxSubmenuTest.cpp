@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "support/WidgetTestSupport.h"
 #include "framework/ui/ComboboxSubmenu.h"
 #include "support/DataFolderSandbox.h"
 #include "support/RecordingOpener.h"

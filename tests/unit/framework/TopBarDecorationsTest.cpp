@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include "framework/ui/LoadingOverlay.h"
 #include "framework/ui/TorselTopBox.h"

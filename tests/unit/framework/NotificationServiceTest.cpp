@@ -1,8 +1,8 @@
+#include "LocalHttpServer.h"
 #include "engine/OstravelProcessor.h"
 #include "framework/notifications/NotificationFeed.h"
 #include "framework/notifications/PluginNotifications.h"
 #include "support/DataFolderSandbox.h"
-#include "support/LocalHttpServer.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "support/DspTestHelpers.h"
+#include "DspTestHelpers.h"
 
 #include <gtest/gtest.h>
 

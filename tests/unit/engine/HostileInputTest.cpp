@@ -1,6 +1,6 @@
+#include "Mutator.h"
 #include "support/DataFolderSandbox.h"
 #include "support/HostileXml.h"
-#include "support/Mutator.h"
 #include "support/ProcessorStateHelpers.h"
 #include "support/Watchdog.h"
 

@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "support/WidgetTestSupport.h"
 #include "support/DataFolderSandbox.h"
 #include "support/ImageTestHelpers.h"
 #include "support/MessagePump.h"

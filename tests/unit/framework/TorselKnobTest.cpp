@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 using namespace widgettest;
 using torsel::TorselKnob;
