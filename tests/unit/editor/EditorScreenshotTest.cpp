@@ -16,7 +16,7 @@ float brightest (const juce::Image& image, juce::Rectangle<int> area)
     return maximum;
 }
 
-class EditorScreenshot : public EditorTest
+class EditorScreenshot : public OpenEditorTest
 {
 };
 
@@ -24,25 +24,25 @@ class EditorScreenshot : public EditorTest
 // switched-off module's title reads greyed out beside its neighbours'.
 TEST_F (EditorScreenshot, AfterAReorderWithOneModuleOffAndTheMeterOn)
 {
-    processor.setStereoCorrelationEnabled (true);
-    window.initModulesAndMaster();
-    window.correlationBar.value = 0.62f;
+    processor().setStereoCorrelationEnabled (true);
+    window().initModulesAndMaster();
+    window().correlationBar.value = 0.62f;
 
     PanelDrag drag (panel (3)); // Ambience to the front
     drag.moveBy (-340.0f);
     drag.release();
     finishSlides();
 
-    processor.getFloatParameter (ParameterIndex::vibeBypass)->setValueNotifyingHost (0.0f);
-    window.vibeModule.disabledShade.setVisible (true); // as the sync timer shows it
-    window.vibeModule.timerCallback();                   // the switch follows on the panel's tick
+    processor().getFloatParameter (ParameterIndex::vibeBypass)->setValueNotifyingHost (0.0f);
+    window().vibeModule.disabledShade.setVisible (true); // as the sync timer shows it
+    window().vibeModule.timerCallback();                   // the switch follows on the panel's tick
 
-    ASSERT_EQ (processor.getModuleOrder(), (ModuleOrder { 3, 0, 1, 2, 4, 5 }));
+    ASSERT_EQ (processor().getModuleOrder(), (ModuleOrder { 3, 0, 1, 2, 4, 5 }));
 
     for (const auto scale : { 1.0f, 2.0f })
     {
-        EXPECT_TRUE (writeSnapshotPng (window, "editor-reordered-x" + juce::String ((int) scale) + ".png", scale));
-        const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, scale);
+        EXPECT_TRUE (writeSnapshotPng (window(), "editor-reordered-x" + juce::String ((int) scale) + ".png", scale));
+        const auto image = window().createComponentSnapshot (window().getLocalBounds(), true, scale);
 
         const auto titleArea = [scale] (int slot)
         {

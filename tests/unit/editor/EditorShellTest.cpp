@@ -1,16 +1,12 @@
+#include "EditorFixture.h"
 #include "support/DataFolderSandbox.h"
 #include "support/MessagePump.h"
-
-#include "editor/OstravelEditor.h"
-#include "editor/OstravelPluginWindow.h"
-#include "engine/OstravelProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-using testing_data::ScopedOfflineDataFolder;
 using testing_data::writeBytes;
 using testsupport::pumpMessages;
 using testsupport::pumpUntil;
@@ -40,8 +36,8 @@ int largestDifference (const juce::Image& a, const juce::Image& b)
 const char* const productKeys[] = { "WindowSize", "AllowModulesToMove", "Limiting",
                                     "StereoCorrelation", "Brightness", "Contrast" };
 
-/** A processor in a fresh data folder and its editor, opened as a host would open it. */
-class EditorShell : public testing::Test
+/** The editor shell and the product settings file it reads and writes. */
+class EditorShell : public editortest::EditorFixture
 {
 protected:
     juce::File productSettingsFile() const { return sandbox.settingsFolder().getChildFile ("Ostravel.oqs"); }
@@ -51,22 +47,6 @@ protected:
         writeBytes (productSettingsFile(),
                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ostravel_GLOBAL_SETTINGS " + attributes + "/>\n");
     }
-
-    OstravelProcessor& getProcessor()
-    {
-        if (processor == nullptr)
-            processor = std::make_unique<OstravelProcessor>();
-
-        return *processor;
-    }
-
-    OstravelEditor& openEditor()
-    {
-        editor.reset (dynamic_cast<OstravelEditor*> (getProcessor().createEditor()));
-        return *editor;
-    }
-
-    void closeEditor() { editor.reset(); }
 
     /** The product settings as written, or null while the editor has written nothing:
         opening the processor leaves at most an empty file. */
@@ -81,11 +61,7 @@ protected:
     /** Forgets a write, so that the next one shows. */
     void forgetWrite() const { productSettingsFile().deleteFile(); }
 
-    juce::Image snapshot() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
-
-    ScopedOfflineDataFolder sandbox;
-    std::unique_ptr<OstravelProcessor> processor;
-    std::unique_ptr<OstravelEditor> editor;
+    juce::Image snapshot() { return editor().createComponentSnapshot (editor().getLocalBounds(), true, 1.0f); }
 };
 
 TEST_F (EditorShell, OpensAtTheStoredScaleWithTheWindowScaledToFill)
@@ -100,12 +76,12 @@ TEST_F (EditorShell, OpensAtTheStoredScaleWithTheWindowScaledToFill)
     {
         SCOPED_TRACE (c.stored);
         storeProductSettings (std::string ("WindowSize=\"") + c.stored + "\"");
-        processor.reset();
+        unloadPlugin();
         auto& opened = openEditor();
 
         EXPECT_EQ (opened.getWidth(), c.width);
         EXPECT_EQ (opened.getHeight(), c.height);
-        EXPECT_EQ (processor->getPreferences().getWindowScale(), c.scale);
+        EXPECT_EQ (processor().getPreferences().getWindowScale(), c.scale);
 
         auto* window = opened.getWindow();
         ASSERT_NE (window, nullptr);
@@ -123,8 +99,8 @@ TEST_F (EditorShell, TheFirstEditorsFirstPaintShowsItWhole)
 {
     // The first editor of the process decodes the shared images while it builds itself; its
     // first paint must not show them unfinished.
-    const auto first = openEditor().createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-    getProcessor().getSharedData()->ensureImagesLoaded();
+    const auto first = openEditor().createComponentSnapshot (editor().getLocalBounds(), true, 1.0f);
+    processor().getSharedData()->ensureImagesLoaded();
     const auto settled = snapshot();
 
     for (int y = 0; y < first.getHeight(); ++y)
@@ -138,13 +114,13 @@ TEST_F (EditorShell, PanelsThatSlideBeforeTheImagesAreDecodedSlideWhole)
     // the shared images are still being decoded. The slide draws each panel into an image of
     // its own when it starts, outside the window's paint; its first frame shows the old order.
     auto& window = *openEditor().getWindow();
-    getProcessor().setModuleOrder ({ 5, 4, 3, 2, 1, 0 });
+    processor().setModuleOrder ({ 5, 4, 3, 2, 1, 0 });
     window.timerCallback (OstravelPluginWindow::guiSyncTimer);
     const auto slideStart = snapshot();
 
-    OstravelProcessor inTheOldOrder;
-    const std::unique_ptr<juce::AudioProcessorEditor> settled (inTheOldOrder.createEditor());
-    const auto expected = settled->createComponentSnapshot (settled->getLocalBounds(), true, 1.0f);
+    editortest::PluginInstance inTheOldOrder;
+    auto& settled = inTheOldOrder.openEditor();
+    const auto expected = settled.createComponentSnapshot (settled.getLocalBounds(), true, 1.0f);
 
     // Drawing a panel through its image rounds a colour by a level at most; an image still
     // being decoded leaves knobs and backgrounds out.
@@ -179,14 +155,14 @@ TEST_F (EditorShell, ASizeBeyondTheLimitsClampsTheScaleAndShowsTheBackgroundArou
 {
     auto& opened = openEditor();
     opened.setSize (2000, 989);
-    EXPECT_EQ (processor->getPreferences().getWindowScale(), 2.0);
+    EXPECT_EQ (processor().getPreferences().getWindowScale(), 2.0);
     auto image = snapshot();
     EXPECT_EQ (image.getPixelAt (1900, 500), editorBackground);
     EXPECT_EQ (image.getPixelAt (1000, 950), editorBackground);
     EXPECT_NE (image.getPixelAt (1700, 800), editorBackground); // the window's own picture
 
     opened.setSize (300, 500);
-    EXPECT_EQ (processor->getPreferences().getWindowScale(), 0.5);
+    EXPECT_EQ (processor().getPreferences().getWindowScale(), 0.5);
     image = snapshot();
     EXPECT_EQ (image.getPixelAt (150, 400), editorBackground);
 }
@@ -194,7 +170,7 @@ TEST_F (EditorShell, ASizeBeyondTheLimitsClampsTheScaleAndShowsTheBackgroundArou
 TEST_F (EditorShell, OpeningWritesAllSixSettingsOnceAfterTheDelay)
 {
     storeProductSettings ("WindowSize=\"0.75\" Limiting=\"1\" Brightness=\"0.25\"");
-    getProcessor();
+    processor();
     // Written by someone else after the processor read the file: the write keeps it.
     storeProductSettings ("SomeoneElse=\"kept\"");
     openEditor();
@@ -245,7 +221,7 @@ TEST_F (EditorShell, ClosingInsideTheCountdownWritesNothingAndTheNextOpeningKeep
     closeEditor();
     pumpMessages (1500);
     EXPECT_FALSE (settingsWritten());
-    EXPECT_EQ (processor->getPreferences().getWindowScale(), 1.25);
+    EXPECT_EQ (processor().getPreferences().getWindowScale(), 1.25);
 
     auto& reopened = openEditor();
     EXPECT_EQ (reopened.getWidth(), 1125);
@@ -275,19 +251,13 @@ protected:
     /** Clicks with the left button at a point of the editor, `clicks` times in quick succession. */
     void click (juce::Point<int> point, int clicks)
     {
-        const auto screen = editor->localPointToGlobal (point);
+        const auto screen = editor().localPointToGlobal (point);
         const auto command = "xdotool mousemove " + juce::String (screen.x) + " " + juce::String (screen.y)
                            + " click --repeat " + juce::String (clicks) + " --delay 60 1";
         ASSERT_EQ (std::system (command.toRawUTF8()), 0);
     }
 
-    juce::Point<int> corner() const { return { editor->getWidth() - 6, editor->getHeight() - 6 }; }
-
-    void TearDown() override
-    {
-        if (editor != nullptr)
-            editor->removeFromDesktop();
-    }
+    juce::Point<int> corner() { return { editor().getWidth() - 6, editor().getHeight() - 6 }; }
 };
 
 TEST_F (EditorOnScreen, ADoubleClickOnTheCornerResetsTheSizeAndWritesOnce)
@@ -298,7 +268,7 @@ TEST_F (EditorOnScreen, ADoubleClickOnTheCornerResetsTheSizeAndWritesOnce)
     ASSERT_TRUE (pumpUntil ([this] { return settingsWritten(); }, 600)); // long before 1.5 s
     EXPECT_EQ (opened.getWidth(), 900);
     EXPECT_EQ (opened.getHeight(), 445);
-    EXPECT_EQ (processor->getPreferences().getWindowScale(), 1.0);
+    EXPECT_EQ (processor().getPreferences().getWindowScale(), 1.0);
     EXPECT_EQ (writtenSettings()->getDoubleAttribute ("WindowSize"), 1.0);
 
     forgetWrite();
@@ -314,6 +284,6 @@ TEST_F (EditorOnScreen, SingleClicksOnTheCornerOrElsewhereKeepTheSize)
     pumpMessages (400);
 
     EXPECT_EQ (opened.getWidth(), 1350);
-    EXPECT_EQ (processor->getPreferences().getWindowScale(), 1.5);
+    EXPECT_EQ (processor().getPreferences().getWindowScale(), 1.5);
 }
 } // namespace

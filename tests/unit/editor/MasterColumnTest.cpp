@@ -4,14 +4,14 @@ using namespace paneltest;
 
 namespace
 {
-class MasterColumn : public EditorTest
+class MasterColumn : public OpenEditorTest
 {
 protected:
     void rebuild()
     {
         // What a brightness or contrast change runs after the images are tinted again.
-        window.initTopBar();
-        window.initModulesAndMaster();
+        window().initTopBar();
+        window().initModulesAndMaster();
     }
 
     /** The window's own labels that show one of the master column's texts. */
@@ -20,7 +20,7 @@ protected:
         const juce::StringArray texts { "MASTER", "GAIN", "MIX", "CORRELATION", "-inf", "0dB", "0%", "100%" };
         std::vector<std::pair<juce::String, juce::Rectangle<int>>> labels;
 
-        for (auto* child : window.getChildren())
+        for (auto* child : window().getChildren())
             if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && texts.contains (label->getText()))
                 labels.emplace_back (label->getText(), label->getBounds());
 
@@ -37,29 +37,29 @@ TEST_F (MasterColumn, RebuildingLeavesOneSetOfLabelsAndKnobs)
     rebuild();
 
     EXPECT_EQ (masterLabels(), before);
-    EXPECT_EQ (window.knobs, (juce::Array<torsel::TorselKnob*> { &window.gainKnob, &window.mixKnob }));
-    EXPECT_EQ (window.buttons, juce::Array<torsel::TorselButton*> { &window.bypassButton });
-    EXPECT_FALSE (window.bypassButton.lockIcon.isVisible()) << "the bypass is locked for good and shows no badge";
+    EXPECT_EQ (window().knobs, (juce::Array<torsel::TorselKnob*> { &window().gainKnob, &window().mixKnob }));
+    EXPECT_EQ (window().buttons, juce::Array<torsel::TorselButton*> { &window().bypassButton });
+    EXPECT_FALSE (window().bypassButton.lockIcon.isVisible()) << "the bypass is locked for good and shows no badge";
 }
 
 TEST_F (MasterColumn, TheBarAndItsLabelShowExactlyWhileTheMeterIsOn)
 {
     for (const auto on : { true, false, true })
     {
-        processor.setStereoCorrelationEnabled (on);
+        processor().setStereoCorrelationEnabled (on);
         rebuild();
-        EXPECT_EQ (window.correlationBar.isVisible(), on);
-        ASSERT_NE (window.correlationLabel, nullptr);
-        EXPECT_EQ (window.correlationLabel->isVisible(), on);
-        EXPECT_EQ (window.correlationLabel->getText(), "CORRELATION");
+        EXPECT_EQ (window().correlationBar.isVisible(), on);
+        ASSERT_NE (window().correlationLabel, nullptr);
+        EXPECT_EQ (window().correlationLabel->isVisible(), on);
+        EXPECT_EQ (window().correlationLabel->getText(), "CORRELATION");
     }
 }
 
 TEST_F (MasterColumn, TheBarSitsUnderTheMixKnobAndItsLabelAboveIt)
 {
-    const auto mix = window.mixKnob.getBounds();
-    const auto bar = window.correlationBar.getBounds();
-    const auto label = window.correlationLabel->getBounds();
+    const auto mix = window().mixKnob.getBounds();
+    const auto bar = window().correlationBar.getBounds();
+    const auto label = window().correlationLabel->getBounds();
 
     EXPECT_GT (bar.getY(), mix.getBottom());
     EXPECT_EQ (bar.getCentreX(), mix.getCentreX());
@@ -80,8 +80,8 @@ TEST_F (MasterColumn, KnobsOpenTheirValueDisplaysWhereTheirColumnLeavesRoom)
 
         auto& contourHigh = *panel (0).knobs[0];
         const Case cases[] = {
-            { window.gainKnob, window, { 780, 42, 63, 28 } },
-            { window.mixKnob, window, { 780, 147, 63, 28 } },
+            { window().gainKnob, window(), { 780, 42, 63, 28 } },
+            { window().mixKnob, window(), { 780, 147, 63, 28 } },
             { contourHigh, panel (0), { 28, 94, 66, 28 } },
         };
 

@@ -7,24 +7,18 @@ using namespace paneltest;
 namespace
 {
 /** The editor in a window of its own on the X display, dragged through the X server. */
-class ModuleDragOnScreen : public EditorTest, public testing::WithParamInterface<float>
+class ModuleDragOnScreen : public OpenEditorTest, public testing::WithParamInterface<float>
 {
 protected:
     void SetUp() override
     {
         const auto scale = GetParam();
-        editor->setSize (juce::roundToInt (900 * scale), juce::roundToInt (445 * scale));
-        editor->setTopLeftPosition (60, 50);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        ASSERT_TRUE (pumpUntil ([this] { return editor->isShowing(); }, 2000));
+        editor().setSize (juce::roundToInt (900 * scale), juce::roundToInt (445 * scale));
+        editor().setTopLeftPosition (60, 50);
+        editor().addToDesktop (0);
+        editor().setVisible (true);
+        ASSERT_TRUE (pumpUntil ([this] { return editor().isShowing(); }, 2000));
         pumpMessages (300);
-    }
-
-    void TearDown() override
-    {
-        editor->removeFromDesktop();
-        EditorTest::TearDown();
     }
 
     static void run (const juce::String& xdotoolArguments)
@@ -36,7 +30,7 @@ protected:
     /** A window point on the screen, through the editor's scale. */
     juce::String screenPosition (juce::Point<int> inWindow)
     {
-        const auto screen = window.localPointToGlobal (inWindow);
+        const auto screen = window().localPointToGlobal (inWindow);
         return juce::String (screen.x) + " " + juce::String (screen.y);
     }
 };
@@ -54,15 +48,15 @@ TEST_P (ModuleDragOnScreen, APressOnATitleDragsThePanelAndTheOrderLandsOnRelease
     run (gesture + " mouseup 1");
 
     const ModuleOrder contourSecond { 1, 0, 2, 3, 4, 5 };
-    EXPECT_EQ (window.panelChain.getModuleOrder(), contourSecond);
-    EXPECT_EQ (processor.getModuleOrder(), contourSecond);
+    EXPECT_EQ (window().panelChain.getModuleOrder(), contourSecond);
+    EXPECT_EQ (processor().getModuleOrder(), contourSecond);
     EXPECT_EQ (engineOrder(), contourSecond);
-    EXPECT_FALSE (window.indicator.isVisible());
+    EXPECT_FALSE (window().indicator.isVisible());
 
-    EXPECT_TRUE (pumpUntil ([this] { return window.contourModule.isVisible()
-                                            && window.contourModule.getX() == PanelChain::slotX[1]
-                                            && window.vibeModule.isVisible()
-                                            && window.vibeModule.getX() == PanelChain::slotX[0]; }, 2000));
+    EXPECT_TRUE (pumpUntil ([this] { return window().contourModule.isVisible()
+                                            && window().contourModule.getX() == PanelChain::slotX[1]
+                                            && window().vibeModule.isVisible()
+                                            && window().vibeModule.getX() == PanelChain::slotX[0]; }, 2000));
 }
 
 INSTANTIATE_TEST_SUITE_P (EditorScales, ModuleDragOnScreen, testing::Values (1.0f, 2.0f));

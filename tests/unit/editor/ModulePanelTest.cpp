@@ -4,22 +4,22 @@ using namespace paneltest;
 
 namespace
 {
-class PanelControls : public EditorTest
+class PanelControls : public OpenEditorTest
 {
 protected:
     PanelControls()
     {
-        for (auto* p : window.getModules())
+        for (auto* p : window().getModules())
             for (auto* knob : p->knobs)
                 knob->currentModifiers = modifiers.source();
     }
 
-    juce::AudioProcessorParameter& parameter (int index) { return *processor.getFloatParameter (index); }
+    juce::AudioProcessorParameter& parameter (int index) { return *processor().getFloatParameter (index); }
 
     /** The panel knob bound to the parameter. */
     torsel::TorselKnob& knobFor (int parameterIndex)
     {
-        for (auto* p : window.getModules())
+        for (auto* p : window().getModules())
             for (auto* knob : p->knobs)
                 if (knob->parameter == &parameter (parameterIndex))
                     return *knob;
@@ -43,8 +43,8 @@ protected:
     void rebuild()
     {
         // What a brightness or contrast change runs after the images are tinted again.
-        window.initTopBar();
-        window.initModulesAndMaster();
+        window().initTopBar();
+        window().initModulesAndMaster();
     }
 
     /** Every label of every panel: its text and bounds. */
@@ -52,7 +52,7 @@ protected:
     {
         std::vector<std::pair<juce::String, juce::Rectangle<int>>> labels;
 
-        for (auto* p : window.getModules())
+        for (auto* p : window().getModules())
             for (auto* label : p->getLabels())
                 labels.emplace_back (label->getText(), label->getBoundsInParent() + p->getPosition());
 
@@ -66,7 +66,7 @@ TEST_F (PanelControls, EveryParameterHasOneControl)
 {
     std::vector<int> controls (ParameterIndex::count, 0);
 
-    for (auto* p : window.getModules())
+    for (auto* p : window().getModules())
     {
         for (auto* knob : p->knobs)
             ++controls[(size_t) knob->parameter->getParameterIndex()];
@@ -75,7 +75,7 @@ TEST_F (PanelControls, EveryParameterHasOneControl)
             ++controls[(size_t) button->parameter->getParameterIndex()];
     }
 
-    for (auto* knob : window.knobs)
+    for (auto* knob : window().knobs)
         ++controls[(size_t) knob->parameter->getParameterIndex()];
 
     ++controls[ParameterIndex::masterBypass]; // the top bar's bypass button
@@ -108,7 +108,7 @@ TEST_F (PanelControls, ARebuildKeepsOneListenerOneLabelAndOneListEntry)
 
     EXPECT_EQ (panelLabels(), labelsBefore);
 
-    for (auto* p : window.getModules())
+    for (auto* p : window().getModules())
     {
         EXPECT_EQ (p->switches.size(), 1);
         EXPECT_GE (p->knobs.size(), 2);
@@ -124,17 +124,17 @@ TEST_F (PanelControls, ARebuildKeepsOneListenerOneLabelAndOneListEntry)
 
     // One relayed lock message per control message, whatever the number of builds.
     MessageLog relayed;
-    window.ambienceModule.addActionListener (&relayed);
+    window().ambienceModule.addActionListener (&relayed);
     knobFor (ParameterIndex::ambienceSize).sendActionMessage ("LockParameterUpdate");
     pumpUntil ([&] { return relayed.messages.size() >= 1; }, 1000);
     pumpMessages (20);
     EXPECT_EQ (relayed.messages, juce::StringArray { "LockParameterUpdate" });
-    window.ambienceModule.removeActionListener (&relayed);
+    window().ambienceModule.removeActionListener (&relayed);
 }
 
 TEST_F (PanelControls, TheOnSwitchWritesZeroOrOneWithoutAGesture)
 {
-    auto& onSwitch = *window.slapbackModule.switches[0];
+    auto& onSwitch = *window().slapbackModule.switches[0];
     GestureLog log (parameter (ParameterIndex::slapbackBypass));
 
     for (const auto expected : { 0.0f, 1.0f, 0.0f })
@@ -155,19 +155,19 @@ TEST_F (PanelControls, AHostChangeShowsWithinOneTickButNotWhileTheKnobIsHeld)
     const auto shows = [&knob] (float value) { return std::abs (knob.getValue() - value) < 1.0e-6; };
 
     p.setValueNotifyingHost (0.8f);
-    window.ensembleModule.timerCallback();
+    window().ensembleModule.timerCallback();
     EXPECT_TRUE (shows (0.8f));
 
     modifiers.now = leftButton;
     knob.mouseDown (mouseEvent (knob, leftButton));
     p.setValueNotifyingHost (0.2f);
-    window.ensembleModule.timerCallback();
+    window().ensembleModule.timerCallback();
     EXPECT_TRUE (shows (0.8f));
 
     modifiers.now = {};
     knob.mouseUp (mouseEvent (knob, {}));
     EXPECT_EQ (p.getValue(), 0.2f) << "a press without a drag writes nothing";
-    window.ensembleModule.timerCallback();
+    window().ensembleModule.timerCallback();
     EXPECT_TRUE (shows (0.2f));
 
     // And the panel's own timer does it unasked.
@@ -177,12 +177,12 @@ TEST_F (PanelControls, AHostChangeShowsWithinOneTickButNotWhileTheKnobIsHeld)
 
 TEST_F (PanelControls, TheSwitchFollowsItsParameterOnTheTick)
 {
-    auto& onSwitch = *window.stereoModule.switches[0];
+    auto& onSwitch = *window().stereoModule.switches[0];
 
     for (const auto value : { 0.0f, 0.51f, 0.5f, 1.0f })
     {
         parameter (ParameterIndex::stereoBypass).setValueNotifyingHost (value);
-        window.stereoModule.timerCallback();
+        window().stereoModule.timerCallback();
         EXPECT_EQ (onSwitch.getToggleState(), value > 0.5f) << value;
     }
 }
@@ -205,7 +205,7 @@ TEST_P (SpreadChoices, AClickSetsItsValueInOneGesture)
 
     TorselLabel* choice = nullptr;
 
-    for (auto* label : window.slapbackModule.getLabels())
+    for (auto* label : window().slapbackModule.getLabels())
         if (label->getText() == c.text)
             choice = label;
 
@@ -218,8 +218,8 @@ TEST_P (SpreadChoices, AClickSetsItsValueInOneGesture)
 
     // The knob rests on the matching frame, and following the parameter never writes it.
     log.events.clear();
-    window.slapbackModule.timerCallback();
-    window.slapbackModule.timerCallback();
+    window().slapbackModule.timerCallback();
+    window().slapbackModule.timerCallback();
     EXPECT_EQ (knobFor (ParameterIndex::slapbackSpread).getCurrentFrame(), juce::roundToInt (c.value * 2.0f));
     EXPECT_TRUE (log.events.empty());
     EXPECT_EQ (p.getValue(), c.value);
@@ -273,13 +273,13 @@ TEST_F (PanelControls, RangeLabelsAreTheTextsOfTheirCurvesEnds)
     // the master column's 10.
     const auto labelsUnder = [&] (int parameterIndex) -> std::pair<juce::String, juce::String>
     {
-        for (auto* masterKnob : { &window.gainKnob, &window.mixKnob })
+        for (auto* masterKnob : { &window().gainKnob, &window().mixKnob })
         {
             if (masterKnob->parameter == &parameter (parameterIndex))
             {
                 const auto k = masterKnob->getBounds();
-                return { labelAt (window.rangeLabels, { k.getX() - 12, k.getBottom() - 10 }),
-                         labelAt (window.rangeLabels, { k.getRight() - 25, k.getBottom() - 10 }) };
+                return { labelAt (window().rangeLabels, { k.getX() - 12, k.getBottom() - 10 }),
+                         labelAt (window().rangeLabels, { k.getRight() - 25, k.getBottom() - 10 }) };
             }
         }
 
@@ -308,7 +308,7 @@ TEST_F (PanelControls, OnlyTheThreeChoicesTakeClicksAndShowTheHand)
 {
     const juce::StringArray choices { "wide", "stereo", "mono" };
 
-    for (auto* p : window.getModules())
+    for (auto* p : window().getModules())
     {
         for (auto* label : p->getLabels())
         {
@@ -325,8 +325,8 @@ TEST_F (PanelControls, OnlyTheThreeChoicesTakeClicksAndShowTheHand)
 
 TEST_F (PanelControls, LockListsAtBuildLockKnobsAndSwitches)
 {
-    processor.setParameterLockText ("Vibe Rate|Slapback Bypass");
-    processor.setRandomLockText ("Contour High|Ambience Bypass");
+    processor().setParameterLockText ("Vibe Rate|Slapback Bypass");
+    processor().setRandomLockText ("Contour High|Ambience Bypass");
     rebuild();
 
     struct Expected { int index; bool locked; bool randomLocked; };
@@ -350,7 +350,7 @@ TEST_F (PanelControls, LockListsAtBuildLockKnobsAndSwitches)
     }
 }
 
-/** The panel drawn as it shows in the window. */
+/** The panel drawn as it shows in the window(). */
 juce::Image snapshotOf (Module& p)
 {
     return p.createComponentSnapshot (p.getLocalBounds(), true, 1.0f);
@@ -358,7 +358,7 @@ juce::Image snapshotOf (Module& p)
 
 TEST_F (PanelControls, TheShadeStillCoversTheLabelsAfterARebuild)
 {
-    auto& vibe = window.vibeModule;
+    auto& vibe = window().vibeModule;
     vibe.disabledShade.setVisible (true); // as the sync timer shows it while the module is off
     const auto before = snapshotOf (vibe);
 
@@ -388,7 +388,7 @@ TEST_F (PanelControls, TheShadeStillCoversTheLabelsAfterARebuild)
 
 TEST_F (PanelControls, UnderTheShadeTheControlsStillRespond)
 {
-    auto& ensemble = window.ensembleModule;
+    auto& ensemble = window().ensembleModule;
     ensemble.disabledShade.setVisible (true);
     const auto knobCentre = knobFor (ParameterIndex::ensembleAmount).getBounds().getCentre();
     const auto switchCentre = ensemble.switches[0]->getBounds().getCentre();
@@ -401,13 +401,13 @@ TEST_F (PanelControls, UnderTheShadeTheControlsStillRespond)
 TEST_F (PanelControls, LockMessagesOfTheControlsReachTheWindowsSideUnchanged)
 {
     MessageLog relayed;
-    window.contourModule.addActionListener (&relayed);
+    window().contourModule.addActionListener (&relayed);
 
     knobFor (ParameterIndex::contourLow).sendActionMessage ("LockParameterAll");
-    window.contourModule.switches[0]->sendActionMessage ("unLockParameterAll");
+    window().contourModule.switches[0]->sendActionMessage ("unLockParameterAll");
     EXPECT_TRUE (pumpUntil ([&] { return relayed.messages.size() >= 2; }, 1000));
     EXPECT_EQ (relayed.messages, (juce::StringArray { "LockParameterAll", "unLockParameterAll" }));
 
-    window.contourModule.removeActionListener (&relayed);
+    window().contourModule.removeActionListener (&relayed);
 }
 } // namespace

@@ -5,11 +5,11 @@ using namespace paneltest;
 
 namespace
 {
-class ModuleReorder : public EditorTest
+class ModuleReorder : public OpenEditorTest
 {
 protected:
-    ModuleOrder windowOrder() { return window.panelChain.getModuleOrder(); }
-    ModuleOrder processorOrder() { return processor.getModuleOrder(); }
+    ModuleOrder windowOrder() { return window().panelChain.getModuleOrder(); }
+    ModuleOrder processorOrder() { return processor().getModuleOrder(); }
 
     /** Every panel at rest where its slot says, and the slots matching the window's order. */
     void expectPanelsAtRestIn (const ModuleOrder& order)
@@ -19,7 +19,7 @@ protected:
         for (int s = 0; s < 6; ++s)
         {
             auto& p = panel (order[(size_t) s]);
-            const auto& place = window.panelChain.getPlace (order[(size_t) s]);
+            const auto& place = window().panelChain.getPlace (order[(size_t) s]);
             EXPECT_EQ (place.slot, s);
             EXPECT_EQ (place.lastSlot, s);
             EXPECT_FALSE (place.dragging);
@@ -50,15 +50,15 @@ TEST_P (DragThresholds, WindowFollowsAtOnceProcessorAndEngineOnlyOnRelease)
     EXPECT_EQ (windowOrder(), c.expected);
     EXPECT_EQ (processorOrder(), defaultOrder);
     EXPECT_EQ (engineOrder(), defaultOrder);
-    EXPECT_TRUE (window.indicator.isVisible());
-    EXPECT_EQ (window.indicator.getBounds(), panel (c.moduleId).getBounds());
+    EXPECT_TRUE (window().indicator.isVisible());
+    EXPECT_EQ (window().indicator.getBounds(), panel (c.moduleId).getBounds());
 
     drag.release();
 
     EXPECT_EQ (windowOrder(), c.expected);
     EXPECT_EQ (processorOrder(), c.expected);
     EXPECT_EQ (engineOrder(), c.expected);
-    EXPECT_FALSE (window.indicator.isVisible());
+    EXPECT_FALSE (window().indicator.isVisible());
     expectPanelsAtRestIn (c.expected);
 }
 
@@ -113,7 +113,7 @@ TEST_F (ModuleReorder, StepByStepTheOthersSlideAside)
 
 TEST_F (ModuleReorder, WithModuleMovingOffNothingMovesAndNoIndicatorShows)
 {
-    window.panelChain.setMoveLocked (true); // as the sync timer sets it while "Swap Modules" is off
+    window().panelChain.setMoveLocked (true); // as the sync timer sets it while "Swap Modules" is off
 
     const auto before = panel (0).getBounds();
     PanelDrag drag (panel (0));
@@ -121,15 +121,15 @@ TEST_F (ModuleReorder, WithModuleMovingOffNothingMovesAndNoIndicatorShows)
     for (const auto dx : { 50.0f, 155.0f, 400.0f })
     {
         drag.moveBy (dx);
-        EXPECT_FALSE (window.indicator.isVisible());
+        EXPECT_FALSE (window().indicator.isVisible());
         EXPECT_EQ (panel (0).getBounds(), before);
-        EXPECT_FALSE (window.panelChain.getPlace (0).dragging);
+        EXPECT_FALSE (window().panelChain.getPlace (0).dragging);
     }
 
     drag.release();
     EXPECT_EQ (windowOrder(), defaultOrder);
     EXPECT_EQ (processorOrder(), defaultOrder);
-    EXPECT_FALSE (window.indicator.isVisible());
+    EXPECT_FALSE (window().indicator.isVisible());
 }
 
 TEST_F (ModuleReorder, TheIndicatorLiesAbovePanelsAndTakesNoClicks)
@@ -137,14 +137,14 @@ TEST_F (ModuleReorder, TheIndicatorLiesAbovePanelsAndTakesNoClicks)
     PanelDrag drag (panel (2));
     drag.moveBy (-200.0f);
 
-    const auto& children = window.getChildren();
-    const auto indicatorIndex = children.indexOf (&window.indicator);
+    const auto& children = window().getChildren();
+    const auto indicatorIndex = children.indexOf (&window().indicator);
 
-    for (auto* p : window.getModules())
+    for (auto* p : window().getModules())
         EXPECT_LT (children.indexOf (p), indicatorIndex);
 
-    const auto centre = window.indicator.getBounds().getCentre();
-    EXPECT_NE (window.getComponentAt (centre), &window.indicator);
+    const auto centre = window().indicator.getBounds().getCentre();
+    EXPECT_NE (window().getComponentAt (centre), &window().indicator);
     drag.release();
 }
 
@@ -165,7 +165,7 @@ TEST_F (ModuleReorder, AudioFollowsTheDraggedOrder)
         return buffer;
     };
 
-    const auto dragged = render (processor, [this]
+    const auto dragged = render (processor(), [this]
     {
         PanelDrag drag (panel (0));
         drag.moveBy (155.0f);
@@ -188,10 +188,10 @@ TEST_F (ModuleReorder, ARebuildSnapsSlidingPanelsToTheProcessorsOrder)
     drag.moveBy (400.0f);
     drag.release(); // the panels are still sliding
 
-    processor.setModuleOrder ({ 4, 2, 0, 5, 3, 1 });
-    window.initModulesAndMaster();
+    processor().setModuleOrder ({ 4, 2, 0, 5, 3, 1 });
+    window().initModulesAndMaster();
 
-    for (auto* p : window.getModules())
+    for (auto* p : window().getModules())
         EXPECT_FALSE (p->animator.isAnimating());
 
     expectPanelsAtRestIn ({ 4, 2, 0, 5, 3, 1 });
@@ -201,21 +201,21 @@ TEST_F (ModuleReorder, ARebuildSnapsSlidingPanelsToTheProcessorsOrder)
 TEST_F (ModuleReorder, AnOrderThatIsNoPermutationNeverReachesThePanels)
 {
     const ModuleOrder present { 3, 1, 2, 4, 0, 5 };
-    ASSERT_TRUE (processor.setModuleOrder (present));
+    ASSERT_TRUE (processor().setModuleOrder (present));
 
     // A project saved with a broken order: its values load, its order is refused.
-    auto state = processor.createStateXml();
+    auto state = processor().createStateXml();
     const int broken[6] = { 3, 9, 3, -1, 0, 5 };
 
     for (int slot = 0; slot < 6; ++slot)
         state->setAttribute ("Module" + juce::String (slot), broken[slot]);
 
-    processor.setStateFromXml (state.get(), false);
-    window.initModulesAndMaster();
+    processor().setStateFromXml (state.get(), false);
+    window().initModulesAndMaster();
     EXPECT_EQ (windowOrder(), present);
     expectPanelsAtRestIn (present);
 
-    window.timerCallback (OstravelPluginWindow::guiSyncTimer);
+    window().timerCallback (OstravelPluginWindow::guiSyncTimer);
     EXPECT_EQ (processorOrder(), present);
     EXPECT_EQ (engineOrder(), present);
     expectPanelsAtRestIn (present);
@@ -223,11 +223,11 @@ TEST_F (ModuleReorder, AnOrderThatIsNoPermutationNeverReachesThePanels)
 
 TEST_F (ModuleReorder, APressWithoutMovementWritesTheUnchangedOrder)
 {
-    processor.setModuleOrder ({ 1, 0, 2, 3, 4, 5 });
-    window.initModulesAndMaster();
+    processor().setModuleOrder ({ 1, 0, 2, 3, 4, 5 });
+    window().initModulesAndMaster();
 
     // Another order the sync tick has not followed yet: the press writes the one shown.
-    processor.setModuleOrder (defaultOrder);
+    processor().setModuleOrder (defaultOrder);
     PanelDrag drag (panel (3));
     drag.release();
 

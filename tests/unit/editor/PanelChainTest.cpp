@@ -21,7 +21,7 @@ ModuleOrder moved (ModuleOrder order, int from, int to)
 }
 
 /** A drag of the panel in one slot to every slot, with module moving on or off. */
-class PanelChainDrag : public EditorTest, public testing::WithParamInterface<std::tuple<int, bool>>
+class PanelChainDrag : public OpenEditorTest, public testing::WithParamInterface<std::tuple<int, bool>>
 {
 };
 
@@ -30,13 +30,13 @@ TEST_P (PanelChainDrag, ToEachSlotGivesThatOrderOnlyWhileModulesMayMove)
     const auto [from, allowed] = GetParam();
     // No module stands in the slot of its id, so that a slot taken for an id shows.
     const ModuleOrder start { 3, 5, 0, 4, 1, 2 };
-    processor.setAllowModulesToMove (allowed);
+    processor().setAllowModulesToMove (allowed);
 
     for (int to = 0; to < 6; ++to)
     {
         SCOPED_TRACE ("to slot " + std::to_string (to));
-        processor.setModuleOrder (start);
-        window.timerCallback (OstravelPluginWindow::guiSyncTimer); // takes the order and the moving switch
+        processor().setModuleOrder (start);
+        window().timerCallback (OstravelPluginWindow::guiSyncTimer); // takes the order and the moving switch
         finishSlides();
         auto& dragged = panel (start[(size_t) from]);
         const auto before = dragged.getBounds();
@@ -52,7 +52,7 @@ TEST_P (PanelChainDrag, ToEachSlotGivesThatOrderOnlyWhileModulesMayMove)
 
             if (! allowed)
             {
-                EXPECT_FALSE (window.indicator.isVisible());
+                EXPECT_FALSE (window().indicator.isVisible());
                 EXPECT_EQ (dragged.getBounds(), before);
             }
         }
@@ -61,7 +61,7 @@ TEST_P (PanelChainDrag, ToEachSlotGivesThatOrderOnlyWhileModulesMayMove)
         finishSlides();
 
         const auto expected = allowed ? moved (start, from, to) : start;
-        EXPECT_EQ (window.panelChain.getModuleOrder(), expected);
+        EXPECT_EQ (window().panelChain.getModuleOrder(), expected);
         EXPECT_EQ (engineOrder(), expected);
 
         for (int s = 0; s < 6; ++s)

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "support/WidgetTestSupport.h"
-#include "editor/OstravelEditor.h"
-#include "editor/OstravelPluginWindow.h"
+#include "EditorFixture.h"
 #include "support/ProcessorStateHelpers.h"
+#include "support/WidgetTestSupport.h"
 
 #include <array>
 #include <memory>
@@ -36,35 +35,29 @@ struct GestureLog : juce::AudioProcessorParameter::Listener
     std::vector<std::string> events;
 };
 
-/** A processor in the sandboxed data folder with its editor open. */
-class EditorTest : public testing::Test
+/** The editor open from the start, with its panels at hand. */
+class OpenEditorTest : public editortest::EditorFixture
 {
 protected:
     // The editor's first paint waits for the shared images; a panel's own snapshot does not
     // go through the window's paint.
-    EditorTest() { processor.getSharedData()->waitForImages(); }
-
-    void TearDown() override
+    OpenEditorTest()
     {
-        juce::PopupMenu::dismissAllActiveMenus();
-        pumpMessages (5);
+        openEditor();
+        processor().getSharedData()->waitForImages();
     }
 
     /** Runs every panel's slide to its end. */
     void finishSlides()
     {
-        for (auto* panel : window.getModules())
+        for (auto* panel : window().getModules())
             panel->finishAnimation();
     }
 
-    Module& panel (int moduleId) { return *window.getModules()[(size_t) moduleId]; }
+    Module& panel (int moduleId) { return *window().getModules()[(size_t) moduleId]; }
 
     /** The order the engine runs: it takes a handed-over order at the start of a block. */
-    ModuleOrder engineOrder() { return testing_state::runningModuleOrder (processor); }
-
-    OstravelProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor { processor.createEditor() };
-    OstravelPluginWindow& window = *static_cast<OstravelEditor&> (*editor).getWindow();
+    ModuleOrder engineOrder() { return testing_state::runningModuleOrder (processor()); }
 };
 
 /** A mouse press on a panel, moved and released as a user would: positions are given in

@@ -1,6 +1,4 @@
-#include "editor/OstravelEditor.h"
-#include "editor/OstravelPluginWindow.h"
-#include "engine/OstravelProcessor.h"
+#include "EditorFixture.h"
 #include "support/DataFolderSandbox.h"
 #include "support/MessagePump.h"
 
@@ -28,34 +26,12 @@ std::string presetWithMix (double mix)
     return "<Ostravel_SETTINGS MasterMix=\"" + std::to_string (mix) + "\"/>";
 }
 
-class PresetFolder : public testing::Test
+class PresetFolder : public editortest::EditorFixture
 {
 protected:
-    void TearDown() override { closeEditor(); }
+    torsel::ComboboxSubmenu& box() { return window().presetBox; }
 
-    void openEditor()
-    {
-        if (processor == nullptr)
-            processor = std::make_unique<OstravelProcessor>();
-
-        editor.reset (processor->createEditor());
-        window = static_cast<OstravelEditor&> (*editor).getWindow();
-    }
-
-    void closeEditor()
-    {
-        editor.reset();
-        window = nullptr;
-    }
-
-    torsel::ComboboxSubmenu& box() { return window->presetBox; }
-
-    void waitForPresetList()
-    {
-        ASSERT_TRUE (pumpUntil ([this] { return ! box().isReadingFolder(); }, 20000));
-    }
-
-    float mix() const { return processor->getFloatParameter (ParameterIndex::masterMix)->getValue(); }
+    float mix() { return processor().getFloatParameter (ParameterIndex::masterMix)->getValue(); }
 
     /** Writes a file whose path below the presets folder is taken byte for byte. */
     void writeRaw (const std::string& relativePath, const std::string& content) const
@@ -66,11 +42,6 @@ protected:
     }
 
     std::string presetsPath() const { return sandbox.presetsFolder().getFullPathName().toStdString(); }
-
-    testing_data::ScopedOfflineDataFolder sandbox;
-    std::unique_ptr<OstravelProcessor> processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    OstravelPluginWindow* window = nullptr;
 };
 } // namespace
 
@@ -94,12 +65,12 @@ TEST_F (PresetFolder, HostileNamesAreLeftOutWhenTheEditorOpensAndSteps)
     for (const auto& [name, expectedMix] : steps)
     {
         SCOPED_TRACE (name);
-        window->nextButton.onClick();
+        window().nextButton.onClick();
         EXPECT_EQ (box().getText(), name);
         EXPECT_TRUE (pumpUntil ([&, expected = expectedMix] { return std::abs (mix() - expected) < 1.0e-4f; }, 2000));
     }
 
-    window->prevButton.onClick();
+    window().prevButton.onClick();
     EXPECT_EQ (box().getText(), "Init");
 }
 
@@ -204,10 +175,10 @@ TEST_F (PresetFolder, ABigTreeIsReadOnceAndNeitherStepsNorTheNextEditorReadItAga
         treeWatch.watch (folder);
 
     for (int i = 0; i < 10; ++i)
-        window->nextButton.onClick();
+        window().nextButton.onClick();
 
     for (int i = 0; i < 12; ++i)
-        window->prevButton.onClick();
+        window().prevButton.onClick();
 
     EXPECT_EQ (box().getCurrentPresetPath(), sandbox.presetsFolder().getChildFile ("Bank 19/Preset 997.oqp").getFullPathName());
 

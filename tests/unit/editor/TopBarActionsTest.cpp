@@ -1,7 +1,4 @@
 #include "PanelTestSupport.h"
-#include "editor/OstravelEditor.h"
-#include "editor/OstravelPluginWindow.h"
-#include "engine/OstravelProcessor.h"
 #include "framework/notifications/NotificationFeed.h"
 #include "support/DataFolderSandbox.h"
 #include "support/MessagePump.h"
@@ -53,9 +50,9 @@ struct SuspensionProbe : juce::AudioProcessorParameter::Listener
     std::vector<bool> suspendedAtWrite;
 };
 
-/** A processor and its editor in a data folder and home of their own (so the trash is the
-    test's own too), with the notification check sent to a refused port. */
-class TopBarActions : public testing::Test
+/** The editor's top bar, in a data folder and home of the test's own (so the trash is the
+    test's own too). */
+class TopBarActions : public editortest::EditorFixture
 {
 protected:
     void TearDown() override
@@ -63,25 +60,14 @@ protected:
         while (auto* box = currentAlert())
             box->exitModalState (0);
 
-        juce::PopupMenu::dismissAllActiveMenus();
-        pumpMessages (5);
+        EditorFixture::TearDown();
     }
 
-    void openEditor()
+    void openEditorWithPresetList()
     {
-        processor = std::make_unique<OstravelProcessor>();
-        editor.reset (processor->createEditor());
-        window = static_cast<OstravelEditor&> (*editor).getWindow();
+        openEditor();
         waitForPresetList();
     }
-
-    /** The preset box reads the folder in the background; this waits for its list. */
-    void waitForPresetList()
-    {
-        ASSERT_TRUE (pumpUntil ([this] { return ! win().presetBox.isReadingFolder(); }, 10000));
-    }
-
-    OstravelPluginWindow& win() { return *window; }
 
     juce::File presetsFolder() const { return sandbox.presetsFolder(); }
     juce::File home() const { return sandbox.root.getChildFile ("home"); }
@@ -97,17 +83,17 @@ protected:
     /** The box shows this file as its current, listed preset. */
     void choosePreset (const juce::File& file)
     {
-        win().presetBox.setPreset (file.getFullPathName(), false, true);
+        window().presetBox.setPreset (file.getFullPathName(), false, true);
         waitForPresetList();
-        ASSERT_EQ (win().presetBox.getCurrentPresetPath(), file.getFullPathName());
+        ASSERT_EQ (window().presetBox.getCurrentPresetPath(), file.getFullPathName());
     }
 
     /** Every knob and module switch the randomizer may reach, with the window's own first. */
     std::vector<torsel::TorselKnob*> allKnobs()
     {
-        std::vector<torsel::TorselKnob*> result (win().knobs.begin(), win().knobs.end());
+        std::vector<torsel::TorselKnob*> result (window().knobs.begin(), window().knobs.end());
 
-        for (auto* panel : win().getModules())
+        for (auto* panel : window().getModules())
             result.insert (result.end(), panel->knobs.begin(), panel->knobs.end());
 
         return result;
@@ -117,7 +103,7 @@ protected:
     {
         std::vector<torsel::TorselButton*> result;
 
-        for (auto* panel : win().getModules())
+        for (auto* panel : window().getModules())
             result.insert (result.end(), panel->switches.begin(), panel->switches.end());
 
         return result;
@@ -160,19 +146,14 @@ protected:
                                   std::string ("<") + torsel::NotificationFeed::rootTag + " " + torsel::NotificationFeed::versionAttribute
                                       + "=\"9.0.0\" " + torsel::NotificationFeed::idAttribute + "=\"v9" + torsel::NotificationFeed::countedMarker + "\"/>");
     }
-
-    testing_data::ScopedOfflineDataFolder sandbox;
-    std::unique_ptr<OstravelProcessor> processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    OstravelPluginWindow* window = nullptr;
 };
 
 //==============================================================================
 TEST_F (TopBarActions, RandomizerDrawsWholeHundredthsAndLeavesLockedControlsAndTheBypassAlone)
 {
-    openEditor();
-    processor->setAllowModulesToMove (false);
-    processor->setModuleOrder ({ 2, 0, 5, 1, 4, 3 });
+    openEditorWithPresetList();
+    processor().setAllowModulesToMove (false);
+    processor().setModuleOrder ({ 2, 0, 5, 1, 4, 3 });
 
     auto knobs = allKnobs();
     auto switches = allSwitches();
@@ -190,16 +171,16 @@ TEST_F (TopBarActions, RandomizerDrawsWholeHundredthsAndLeavesLockedControlsAndT
 
     switches[1]->locked = true;
     const auto lockedSwitchState = switches[1]->getToggleState();
-    auto* bypass = processor->getFloatParameter (ParameterIndex::masterBypass);
+    auto* bypass = processor().getFloatParameter (ParameterIndex::masterBypass);
     const auto bypassValue = bypass->getValue();
-    const auto bypassToggle = win().bypassButton.getToggleState();
+    const auto bypassToggle = window().bypassButton.getToggleState();
 
     std::map<torsel::TorselKnob*, std::set<double>> drawn;
     std::map<torsel::TorselButton*, std::set<bool>> switched;
 
     for (int run = 0; run < 300; ++run)
     {
-        win().randomize();
+        window().randomize();
 
         for (auto* knob : knobs)
         {
@@ -222,10 +203,10 @@ TEST_F (TopBarActions, RandomizerDrawsWholeHundredthsAndLeavesLockedControlsAndT
             switched[button].insert (button->getToggleState());
 
         ASSERT_EQ (switches[1]->getToggleState(), lockedSwitchState);
-        ASSERT_EQ (win().bypassButton.getToggleState(), bypassToggle);
-        ASSERT_EQ (processor->getModuleOrder(), (Order { 2, 0, 5, 1, 4, 3 }));
-        ASSERT_EQ (testing_state::runningModuleOrder (*processor), (Order { 2, 0, 5, 1, 4, 3 }));
-        ASSERT_FALSE (processor->isSuspended());
+        ASSERT_EQ (window().bypassButton.getToggleState(), bypassToggle);
+        ASSERT_EQ (processor().getModuleOrder(), (Order { 2, 0, 5, 1, 4, 3 }));
+        ASSERT_EQ (testing_state::runningModuleOrder (processor()), (Order { 2, 0, 5, 1, 4, 3 }));
+        ASSERT_FALSE (processor().isSuspended());
     }
 
     for (auto& [knob, values] : drawn)
@@ -238,7 +219,7 @@ TEST_F (TopBarActions, RandomizerDrawsWholeHundredthsAndLeavesLockedControlsAndT
     // The knobs' values reach their parameters afterwards, through the message loop.
     const auto parametersFollow = [this]
     {
-        for (auto* panel : win().getModules())
+        for (auto* panel : window().getModules())
             for (auto* knob : panel->knobs)
                 if (std::abs (knob->parameter->getValue() - knob->getValue()) > 1.0e-6)
                     return false;
@@ -252,7 +233,7 @@ TEST_F (TopBarActions, RandomizerDrawsWholeHundredthsAndLeavesLockedControlsAndT
 
 TEST_F (TopBarActions, RandomizerWritesEachKnobAsAGestureOfItsOwnThatTheTimersLeaveInPlace)
 {
-    openEditor();
+    openEditorWithPresetList();
     const auto knobs = allKnobs();
     std::vector<double> before;
     std::vector<std::unique_ptr<paneltest::GestureLog>> logs;
@@ -263,7 +244,7 @@ TEST_F (TopBarActions, RandomizerWritesEachKnobAsAGestureOfItsOwnThatTheTimersLe
         logs.push_back (std::make_unique<paneltest::GestureLog> (*knob->parameter));
     }
 
-    win().randomButton.onClick();
+    window().randomButton.onClick();
     std::vector<double> drawn;
 
     for (size_t i = 0; i < knobs.size(); ++i)
@@ -304,13 +285,13 @@ TEST_F (TopBarActions, RandomizerShufflesTheModuleOrderOnlyWhileModulesMayMove)
         { "moving on, every control locked", true, true },
     };
 
-    openEditor();
+    openEditorWithPresetList();
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        processor->setModuleOrder ({ 0, 1, 2, 3, 4, 5 });
-        processor->setAllowModulesToMove (c.allowModulesToMove);
+        processor().setModuleOrder ({ 0, 1, 2, 3, 4, 5 });
+        processor().setAllowModulesToMove (c.allowModulesToMove);
 
         for (auto* knob : allKnobs())
             knob->randomLocked = c.lockEverything;
@@ -327,10 +308,10 @@ TEST_F (TopBarActions, RandomizerShufflesTheModuleOrderOnlyWhileModulesMayMove)
 
         for (int run = 0; run < 100; ++run)
         {
-            win().randomize();
-            const auto order = processor->getModuleOrder();
+            window().randomize();
+            const auto order = processor().getModuleOrder();
             ASSERT_TRUE (isPermutation (order));
-            ASSERT_EQ (testing_state::runningModuleOrder (*processor), order);
+            ASSERT_EQ (testing_state::runningModuleOrder (processor()), order);
             seen.insert (order);
         }
 
@@ -353,16 +334,16 @@ TEST_F (TopBarActions, RandomizerShufflesTheModuleOrderOnlyWhileModulesMayMove)
 
 TEST_F (TopBarActions, RandomizerWritesTheModuleSwitchesWhileProcessingIsSuspended)
 {
-    openEditor();
-    auto& onSwitch = *win().contourModule.switches.getFirst();
-    SuspensionProbe probe (*processor, *onSwitch.parameter);
+    openEditorWithPresetList();
+    auto& onSwitch = *window().contourModule.switches.getFirst();
+    SuspensionProbe probe (processor(), *onSwitch.parameter);
 
     for (int run = 0; run < 40; ++run)
-        win().randomize();
+        window().randomize();
 
     ASSERT_FALSE (probe.suspendedAtWrite.empty());
     EXPECT_TRUE (std::all_of (probe.suspendedAtWrite.begin(), probe.suspendedAtWrite.end(), [] (bool s) { return s; }));
-    EXPECT_FALSE (processor->isSuspended());
+    EXPECT_FALSE (processor().isSuspended());
 }
 
 //==============================================================================
@@ -371,7 +352,7 @@ TEST_F (TopBarActions, PreviousAndNextStepThroughThePresets)
     const auto a = writePreset ("A.oqp");
     const auto b = writePreset ("B.oqp");
     const auto c = writePreset ("C.oqp");
-    openEditor();
+    openEditorWithPresetList();
 
     struct Case { juce::File from; bool next; juce::File to; };
     const Case cases[] = { { a, true, b }, { c, true, a }, { b, false, a }, { a, false, c } };
@@ -380,8 +361,8 @@ TEST_F (TopBarActions, PreviousAndNextStepThroughThePresets)
     {
         SCOPED_TRACE ((step.next ? "next from " : "previous from ") + step.from.getFileName());
         choosePreset (step.from);
-        (step.next ? win().nextButton : win().prevButton).onClick();
-        EXPECT_EQ (win().presetBox.getCurrentPresetPath(), step.to.getFullPathName());
+        (step.next ? window().nextButton : window().prevButton).onClick();
+        EXPECT_EQ (window().presetBox.getCurrentPresetPath(), step.to.getFullPathName());
     }
 }
 
@@ -391,12 +372,12 @@ TEST_F (TopBarActions, SaveDialogStartsOnTheCurrentPresetOrInTheUserFolder)
     const auto nested = writePreset ("Mine/Deep.oqp");
     const auto protectedPreset = writePreset ("Factory/Classic.oqp");
     const auto protectedTilde = writePreset ("Factory/~Tilde.oqp");
-    openEditor();
+    openEditorWithPresetList();
     const auto userFolder = presetsFolder().getChildFile ("User");
 
     // A fresh box shows no listed preset: the dialog starts in the user folder, no name given.
-    ASSERT_TRUE (win().presetBox.getCurrentPresetPath().isEmpty());
-    EXPECT_EQ (win().getInitialPresetFile(), userFolder);
+    ASSERT_TRUE (window().presetBox.getCurrentPresetPath().isEmpty());
+    EXPECT_EQ (window().getInitialPresetFile(), userFolder);
 
     struct Case { const char* name; juce::File current; juce::File expected; };
     const Case cases[] = {
@@ -410,13 +391,13 @@ TEST_F (TopBarActions, SaveDialogStartsOnTheCurrentPresetOrInTheUserFolder)
     {
         SCOPED_TRACE (c.name);
         choosePreset (c.current);
-        EXPECT_EQ (win().getInitialPresetFile(), c.expected);
+        EXPECT_EQ (window().getInitialPresetFile(), c.expected);
     }
 
     // A current preset whose file is gone meanwhile is not offered either.
     choosePreset (plain);
     ASSERT_TRUE (plain.deleteFile());
-    EXPECT_EQ (win().getInitialPresetFile(), userFolder.getChildFile ("Warm.oqp"));
+    EXPECT_EQ (window().getInitialPresetFile(), userFolder.getChildFile ("Warm.oqp"));
 }
 
 // Without zenity or kdialog the save button opens the name box. It shows the folder it saves
@@ -426,7 +407,7 @@ TEST_F (TopBarActions, SaveDialogOnScreenOpensInTheUserFolderWhichTheSaveButtonC
     const testing_data::ScopedProgramsOnly noSystemDialogs { "which" };
     const auto plain = writePreset ("Warm.oqp");
     const auto protectedPreset = writePreset ("Factory/Classic.oqp");
-    openEditor();
+    openEditorWithPresetList();
     const auto userFolder = presetsFolder().getChildFile ("User");
 
     struct Case { const char* name; juce::File current; juce::File folder; juce::String offeredName; };
@@ -444,7 +425,7 @@ TEST_F (TopBarActions, SaveDialogOnScreenOpensInTheUserFolderWhichTheSaveButtonC
         if (c.current != juce::File())
             choosePreset (c.current);
 
-        win().saveButton.onClick();
+        window().saveButton.onClick();
         EXPECT_TRUE (userFolder.isDirectory());
         auto* box = currentAlert();
         ASSERT_NE (box, nullptr);
@@ -456,7 +437,7 @@ TEST_F (TopBarActions, SaveDialogOnScreenOpensInTheUserFolderWhichTheSaveButtonC
         if (c.current == juce::File())
             EXPECT_TRUE (widgettest::writeSnapshotPng (*box, "save-dialog-fresh-editor.png"));
 
-        win().fileChooser.reset();
+        window().fileChooser.reset();
         EXPECT_EQ (currentAlert(), nullptr);
     }
 }
@@ -464,7 +445,7 @@ TEST_F (TopBarActions, SaveDialogOnScreenOpensInTheUserFolderWhichTheSaveButtonC
 TEST_F (TopBarActions, TheNameBoxSavesATypedNameInItsFolderAndRefusesNamesThatWouldLeaveIt)
 {
     const testing_data::ScopedProgramsOnly noSystemDialogs { "which" };
-    openEditor();
+    openEditorWithPresetList();
     const auto userFolder = presetsFolder().getChildFile ("User");
 
     // savedAs is empty for a name the box refuses.
@@ -492,7 +473,7 @@ TEST_F (TopBarActions, TheNameBoxSavesATypedNameInItsFolderAndRefusesNamesThatWo
         SCOPED_TRACE (c.typed);
         const auto typed = juce::String::fromUTF8 (c.typed);
         const auto savedAs = juce::String::fromUTF8 (c.savedAs);
-        win().saveButton.onClick();
+        window().saveButton.onClick();
         const auto filesBefore = presetsFolder().findChildFiles (juce::File::findFilesAndDirectories, true).size();
         auto* box = currentAlert();
         ASSERT_NE (box, nullptr);
@@ -503,7 +484,7 @@ TEST_F (TopBarActions, TheNameBoxSavesATypedNameInItsFolderAndRefusesNamesThatWo
         {
             const auto file = juce::File (userFolder.getFullPathName() + "/" + savedAs);
             ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); }, 2000));
-            EXPECT_EQ (processor->getCurrentPresetName(), file.getFullPathName());
+            EXPECT_EQ (processor().getCurrentPresetName(), file.getFullPathName());
             EXPECT_EQ (currentAlert(), nullptr);
             EXPECT_EQ (presetsFolder().findChildFiles (juce::File::findFilesAndDirectories, true).size(), filesBefore + 1);
             ASSERT_TRUE (file.deleteFile());
@@ -518,7 +499,7 @@ TEST_F (TopBarActions, TheNameBoxSavesATypedNameInItsFolderAndRefusesNamesThatWo
 
             EXPECT_EQ (presetsFolder().findChildFiles (juce::File::findFilesAndDirectories, true).size(), filesBefore);
             EXPECT_FALSE (juce::File ("/tmp/Elsewhere.oqp").exists());
-            win().fileChooser.reset();
+            window().fileChooser.reset();
         }
     }
 }
@@ -527,9 +508,9 @@ TEST_F (TopBarActions, TheNameBoxAsksBeforeReplacingAndItsCancelButtonsChangeNot
 {
     const testing_data::ScopedProgramsOnly noSystemDialogs { "which" };
     const auto existing = writePreset ("Keep.oqp");
-    openEditor();
+    openEditorWithPresetList();
     choosePreset (existing);
-    processor->getFloatParameter (ParameterIndex::masterMix)->setValueNotifyingHost (0.25f);
+    processor().getFloatParameter (ParameterIndex::masterMix)->setValueNotifyingHost (0.25f);
 
     const auto clickAndWaitForBox = [] (juce::AlertWindow& box, const char* button, const juce::String& nextBoxName)
     {
@@ -538,13 +519,13 @@ TEST_F (TopBarActions, TheNameBoxAsksBeforeReplacingAndItsCancelButtonsChangeNot
     };
 
     // Cancel in the name box: nothing is saved.
-    win().saveButton.onClick();
+    window().saveButton.onClick();
     ASSERT_NE (currentAlert(), nullptr);
     currentAlert()->triggerButtonClick (torsel::SaveFileChooser::cancelButtonText);
     ASSERT_TRUE (pumpUntil ([] { return currentAlert() == nullptr; }, 2000));
 
     // Saving under the offered name asks first; cancelling the question goes back to the name.
-    win().saveButton.onClick();
+    window().saveButton.onClick();
     auto* nameBox = currentAlert();
     ASSERT_NE (nameBox, nullptr);
     ASSERT_TRUE (clickAndWaitForBox (*nameBox, torsel::SaveFileChooser::saveButtonText, "File already exists"));
@@ -559,13 +540,13 @@ TEST_F (TopBarActions, TheNameBoxAsksBeforeReplacingAndItsCancelButtonsChangeNot
     currentAlert()->triggerButtonClick (torsel::SaveFileChooser::replaceButtonText);
     ASSERT_TRUE (pumpUntil ([&] { return existing.loadFileAsString().contains ("MasterMix"); }, 2000));
     EXPECT_EQ (currentAlert(), nullptr);
-    EXPECT_EQ (processor->getCurrentPresetName(), existing.getFullPathName());
+    EXPECT_EQ (processor().getCurrentPresetName(), existing.getFullPathName());
 }
 
 TEST_F (TopBarActions, SavingWritesThePresetAndMakesItCurrent)
 {
-    openEditor();
-    processor->getFloatParameter (ParameterIndex::masterMix)->setValueNotifyingHost (0.25f);
+    openEditorWithPresetList();
+    processor().getFloatParameter (ParameterIndex::masterMix)->setValueNotifyingHost (0.25f);
 
     struct Case { const char* name; juce::String relativePath; bool listed; };
     const Case cases[] = {
@@ -578,16 +559,16 @@ TEST_F (TopBarActions, SavingWritesThePresetAndMakesItCurrent)
         SCOPED_TRACE (c.name);
         const auto file = presetsFolder().getChildFile (c.relativePath);
 
-        win().savePresetTo (file);
+        window().savePresetTo (file);
         waitForPresetList();
 
         ASSERT_TRUE (file.existsAsFile());
         const auto saved = juce::XmlDocument::parse (file);
         ASSERT_NE (saved, nullptr);
         EXPECT_NEAR (saved->getDoubleAttribute ("MasterMix", -1.0), 0.25, 1.0e-6);
-        EXPECT_EQ (processor->getCurrentPresetName(), file.getFullPathName());
-        EXPECT_EQ (win().presetBox.getText(), file.getFileNameWithoutExtension());
-        EXPECT_EQ (win().presetBox.getCurrentPresetPath(), c.listed ? file.getFullPathName() : juce::String());
+        EXPECT_EQ (processor().getCurrentPresetName(), file.getFullPathName());
+        EXPECT_EQ (window().presetBox.getText(), file.getFileNameWithoutExtension());
+        EXPECT_EQ (window().presetBox.getCurrentPresetPath(), c.listed ? file.getFullPathName() : juce::String());
         EXPECT_EQ (currentAlert(), nullptr);
     }
 }
@@ -595,27 +576,27 @@ TEST_F (TopBarActions, SavingWritesThePresetAndMakesItCurrent)
 TEST_F (TopBarActions, AFailedOrCancelledSaveLeavesTheCurrentPresetAlone)
 {
     const auto existing = writePreset ("Keep.oqp");
-    openEditor();
+    openEditorWithPresetList();
     choosePreset (existing);
-    processor->setCurrentPresetName (existing.getFullPathName());
+    processor().setCurrentPresetName (existing.getFullPathName());
 
     // A file cannot be made below a file.
     const auto blocker = writePreset ("NotAFolder");
     const auto impossible = blocker.getChildFile ("New.oqp");
 
-    win().savePresetTo (juce::File()); // the dialog was cancelled
+    window().savePresetTo (juce::File()); // the dialog was cancelled
     EXPECT_EQ (currentAlert(), nullptr);
 
-    win().savePresetTo (impossible);
+    window().savePresetTo (impossible);
     ASSERT_TRUE (pumpUntil ([] { return currentAlert() != nullptr; }, 2000));
-    const auto failure = processor->savePreset (impossible).getErrorMessage();
+    const auto failure = processor().savePreset (impossible).getErrorMessage();
     EXPECT_TRUE (failure.isNotEmpty());
     EXPECT_TRUE (messageOf (*currentAlert()).endsWith (failure)) << messageOf (*currentAlert());
 
     EXPECT_FALSE (impossible.exists());
-    EXPECT_EQ (processor->getCurrentPresetName(), existing.getFullPathName());
-    EXPECT_EQ (win().presetBox.getCurrentPresetPath(), existing.getFullPathName());
-    EXPECT_EQ (win().presetBox.getText(), "Keep");
+    EXPECT_EQ (processor().getCurrentPresetName(), existing.getFullPathName());
+    EXPECT_EQ (window().presetBox.getCurrentPresetPath(), existing.getFullPathName());
+    EXPECT_EQ (window().presetBox.getText(), "Keep");
 }
 
 //==============================================================================
@@ -624,10 +605,10 @@ TEST_F (TopBarActions, DeleteMovesTheFileTheBoxAskedAboutEvenWhenAnotherWasChose
     const auto asked = writePreset ("Asked.oqp");
     const auto chosenLater = writePreset ("Chosen Later.oqp");
     ASSERT_TRUE (trash().createDirectory().wasOk());
-    openEditor();
+    openEditorWithPresetList();
     choosePreset (asked);
 
-    win().deleteButton.onClick();
+    window().deleteButton.onClick();
     ASSERT_TRUE (pumpUntil ([] { return currentAlert() != nullptr; }, 2000));
     auto* box = currentAlert();
     EXPECT_TRUE (messageOf (*box).endsWith (" Asked?")) << messageOf (*box);
@@ -638,25 +619,25 @@ TEST_F (TopBarActions, DeleteMovesTheFileTheBoxAskedAboutEvenWhenAnotherWasChose
 
     EXPECT_TRUE (chosenLater.existsAsFile());
     EXPECT_TRUE (trash().getChildFile ("Asked.oqp").existsAsFile());
-    EXPECT_EQ (win().presetBox.getCurrentItemId(), -1); // rescanned a second later
-    EXPECT_EQ (processor->getCurrentPresetName(), "Default");
+    EXPECT_EQ (window().presetBox.getCurrentItemId(), -1); // rescanned a second later
+    EXPECT_EQ (processor().getCurrentPresetName(), "Default");
 }
 
 TEST_F (TopBarActions, CancellingTheDeleteBoxKeepsThePreset)
 {
     const auto preset = writePreset ("Stay.oqp");
     ASSERT_TRUE (trash().createDirectory().wasOk());
-    openEditor();
+    openEditorWithPresetList();
     choosePreset (preset);
 
-    win().deleteButton.onClick();
+    window().deleteButton.onClick();
     ASSERT_TRUE (pumpUntil ([] { return currentAlert() != nullptr; }, 2000));
     currentAlert()->triggerButtonClick ("Cancel");
     ASSERT_TRUE (pumpUntil ([] { return currentAlert() == nullptr; }, 2000));
     runMessagesPostedSoFar(); // the box's answer among them
 
     EXPECT_TRUE (preset.existsAsFile());
-    EXPECT_EQ (win().presetBox.getCurrentPresetPath(), preset.getFullPathName());
+    EXPECT_EQ (window().presetBox.getCurrentPresetPath(), preset.getFullPathName());
 }
 
 TEST_F (TopBarActions, ConfirmedDeleteMovesOnlyAPresetOfThePresetsFolderToAnExistingTrash)
@@ -685,7 +666,7 @@ TEST_F (TopBarActions, ConfirmedDeleteMovesOnlyAPresetOfThePresetsFolderToAnExis
         { "climbing out of the folder", "xdg/Ombrique/Presets/Ostravel/../I.oqp", Trash::xdg, 1, nullptr },
     };
 
-    openEditor();
+    openEditorWithPresetList();
 
     for (const auto& c : cases)
     {
@@ -702,54 +683,54 @@ TEST_F (TopBarActions, ConfirmedDeleteMovesOnlyAPresetOfThePresetsFolderToAnExis
         const auto file = sandbox.root.getFullPathName() + "/" + c.path;
         testing_data::writeBytes (juce::File (file), "<Ostravel/>");
 
-        const auto itemBefore = win().presetBox.getCurrentItemId();
+        const auto itemBefore = window().presetBox.getCurrentItemId();
 
-        win().deletePresetAfterConfirmation (c.result, file);
+        window().deletePresetAfterConfirmation (c.result, file);
 
         EXPECT_EQ (juce::File (file).existsAsFile(), c.trashedTo == nullptr);
 
         if (c.trashedTo != nullptr)
             EXPECT_TRUE (home().getChildFile (c.trashedTo).existsAsFile());
 
-        EXPECT_EQ (win().presetBox.getCurrentItemId(), c.result == 0 ? itemBefore : -1);
+        EXPECT_EQ (window().presetBox.getCurrentItemId(), c.result == 0 ? itemBefore : -1);
     }
 }
 
 TEST_F (TopBarActions, ConfirmedDeleteWithoutACurrentPresetOnlyRescansTheMenu)
 {
     const auto preset = writePreset ("Only.oqp");
-    openEditor();
-    ASSERT_TRUE (win().presetBox.getCurrentPresetPath().isEmpty());
-    ASSERT_EQ (win().presetBox.getNextItemId(), 2);
+    openEditorWithPresetList();
+    ASSERT_TRUE (window().presetBox.getCurrentPresetPath().isEmpty());
+    ASSERT_EQ (window().presetBox.getNextItemId(), 2);
 
-    win().deletePresetAfterConfirmation (1, {});
+    window().deletePresetAfterConfirmation (1, {});
     writePreset ("Added.oqp");
 
     EXPECT_TRUE (preset.existsAsFile());
-    EXPECT_EQ (win().presetBox.getCurrentItemId(), -1);
-    EXPECT_TRUE (pumpUntil ([&] { return win().presetBox.getNextItemId() == 3; }, 5000)); // both listed after the rescan
+    EXPECT_EQ (window().presetBox.getCurrentItemId(), -1);
+    EXPECT_TRUE (pumpUntil ([&] { return window().presetBox.getNextItemId() == 3; }, 5000)); // both listed after the rescan
 }
 
 //==============================================================================
 TEST_F (TopBarActions, NotificationsButtonListsTheNoticesAndClearsTheBadge)
 {
     writeFreshNewsCache();
-    openEditor();
-    ASSERT_EQ (processor->getNotifications().getNumNotifications(), 1);
-    ASSERT_EQ (win().notificationBadge.count, 1);
+    openEditorWithPresetList();
+    ASSERT_EQ (processor().getNotifications().getNumNotifications(), 1);
+    ASSERT_EQ (window().notificationBadge.count, 1);
 
-    win().notificationsButton.onClick();
+    window().notificationsButton.onClick();
 
-    auto& rows = win().notificationWindow.getList();
+    auto& rows = window().notificationWindow.getList();
     ASSERT_EQ (rows.getNumEntries(), 1);
     EXPECT_TRUE (rows.getEntry (0)->hasLink());
-    EXPECT_TRUE (pumpUntil ([&] { return win().notificationWindow.isVisible(); }, 2000));
-    EXPECT_EQ (win().notificationBadge.count, 0);
-    EXPECT_EQ (win().notificationBadge.getBounds(), juce::Rectangle<int> (817, 10, 11, 16));
-    EXPECT_EQ (processor->getNotifications().getNumNewNotifications(), 0);
+    EXPECT_TRUE (pumpUntil ([&] { return window().notificationWindow.isVisible(); }, 2000));
+    EXPECT_EQ (window().notificationBadge.count, 0);
+    EXPECT_EQ (window().notificationBadge.getBounds(), juce::Rectangle<int> (817, 10, 11, 16));
+    EXPECT_EQ (processor().getNotifications().getNumNewNotifications(), 0);
 
     // Opened again: the rows are replaced, not added.
-    win().notificationsButton.onClick();
+    window().notificationsButton.onClick();
     EXPECT_EQ (rows.getNumEntries(), 1);
 }
 
@@ -777,39 +758,38 @@ TEST_F (TopBarActions, NotificationsButtonShowsAPlaceholderWithoutNoticesOrWithT
         else
             writeFreshNewsCache();
 
-        openEditor();
-        const auto newBefore = processor->getNotifications().getNumNewNotifications();
-        win().notificationBadge.count = 1; // as the top bar would show a counted notice
+        openEditorWithPresetList();
+        const auto newBefore = processor().getNotifications().getNumNewNotifications();
+        window().notificationBadge.count = 1; // as the top bar would show a counted notice
         writeMakerSetting (torsel::PluginNotifications::feedSwitchKey, c.feedOn ? 1 : 0);
 
-        win().notificationsButton.onClick();
+        window().notificationsButton.onClick();
 
-        auto& rows = win().notificationWindow.getList();
+        auto& rows = window().notificationWindow.getList();
         ASSERT_EQ (rows.getNumEntries(), 1);
         EXPECT_FALSE (rows.getEntry (0)->hasLink());
-        EXPECT_TRUE (pumpUntil ([&] { return win().notificationWindow.isVisible(); }, 2000));
-        EXPECT_EQ (win().notificationBadge.count, c.badgeAfter);
-        EXPECT_EQ (processor->getNotifications().getNumNewNotifications(), c.feedOn ? 0 : newBefore);
+        EXPECT_TRUE (pumpUntil ([&] { return window().notificationWindow.isVisible(); }, 2000));
+        EXPECT_EQ (window().notificationBadge.count, c.badgeAfter);
+        EXPECT_EQ (processor().getNotifications().getNumNewNotifications(), c.feedOn ? 0 : newBefore);
 
-        editor.reset();
-        processor.reset();
+        unloadPlugin();
     }
 }
 
 TEST_F (TopBarActions, PlaceholdersRenderForALook)
 {
-    openEditor();
+    openEditorWithPresetList();
 
     const auto showAndSnap = [this] (bool feedOn, const juce::String& fileName)
     {
         writeMakerSetting (torsel::PluginNotifications::feedSwitchKey, feedOn ? 1 : 0);
-        win().notificationWindow.setVisible (false);
-        win().notificationsButton.onClick();
-        EXPECT_TRUE (pumpUntil ([this] { return win().notificationWindow.getAlpha() == 1.0f; }, 2000));
-        EXPECT_TRUE (widgettest::writeSnapshotPng (win(), fileName + "-x1.png"));
-        EXPECT_TRUE (widgettest::writeSnapshotPng (win(), fileName + "-x2.png", 2.0f));
-        auto* row = win().notificationWindow.getList().getEntry (0);
-        return win().createComponentSnapshot (win().getLocalArea (row, row->getLocalBounds()));
+        window().notificationWindow.setVisible (false);
+        window().notificationsButton.onClick();
+        EXPECT_TRUE (pumpUntil ([this] { return window().notificationWindow.getAlpha() == 1.0f; }, 2000));
+        EXPECT_TRUE (widgettest::writeSnapshotPng (window(), fileName + "-x1.png"));
+        EXPECT_TRUE (widgettest::writeSnapshotPng (window(), fileName + "-x2.png", 2.0f));
+        auto* row = window().notificationWindow.getList().getEntry (0);
+        return window().createComponentSnapshot (window().getLocalArea (row, row->getLocalBounds()));
     };
 
     const auto none = showAndSnap (true, "notifications-none");
@@ -828,17 +808,17 @@ TEST_F (TopBarActions, PlaceholdersRenderForALook)
 //==============================================================================
 TEST_F (TopBarActions, LogoOpensTheLinksMenuInsideTheEditorUnderTheLogo)
 {
-    openEditor();
-    editor->addToDesktop (0);
-    editor->setVisible (true);
+    openEditorWithPresetList();
+    editor().addToDesktop (0);
+    editor().setVisible (true);
 
-    win().logoButton.onClick();
+    window().logoButton.onClick();
     ASSERT_TRUE (pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 2000));
     auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
 
-    EXPECT_TRUE (editor->isParentOf (menu)); // not a window of its own
-    const auto logo = editor->getLocalArea (&win().logoButton, win().logoButton.getLocalBounds());
-    const auto bounds = editor->getLocalArea (menu->getParentComponent(), menu->getBounds());
+    EXPECT_TRUE (editor().isParentOf (menu)); // not a window of its own
+    const auto logo = editor().getLocalArea (&window().logoButton, window().logoButton.getLocalBounds());
+    const auto bounds = editor().getLocalArea (menu->getParentComponent(), menu->getBounds());
     EXPECT_GE (bounds.getY(), logo.getBottom() - 1);
     EXPECT_LT (bounds.getX(), logo.getRight());
     EXPECT_GE (bounds.getHeight(), 6 * 24); // six items of the standard height, and a separator
@@ -848,7 +828,7 @@ TEST_F (TopBarActions, LogoOpensTheLinksMenuInsideTheEditorUnderTheLogo)
 
 TEST_F (TopBarActions, LinksMenuItemsOpenTheMakersPagesWithoutAShell)
 {
-    openEditor();
+    openEditorWithPresetList();
     testing_data::RecordingOpener opener;
 
     const std::map<juce::String, juce::String> expected {
@@ -862,7 +842,7 @@ TEST_F (TopBarActions, LinksMenuItemsOpenTheMakersPagesWithoutAShell)
 
     std::set<juce::String> opened;
 
-    for (juce::PopupMenu::MenuItemIterator it (win().linksMenu); it.next();)
+    for (juce::PopupMenu::MenuItemIterator it (window().linksMenu); it.next();)
     {
         const auto& item = it.getItem();
 

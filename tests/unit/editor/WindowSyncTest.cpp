@@ -1,6 +1,5 @@
 #include "PanelTestSupport.h"
 #include "framework/ui/TorselKnobDisplays.h"
-#include "support/DataFolderSandbox.h"
 
 #include <cmath>
 #include <limits>
@@ -9,13 +8,7 @@ using namespace paneltest;
 
 namespace
 {
-/** The data folder comes first, so that the processor and its editor live in it. */
-struct OwnDataFolder
-{
-    testing_data::ScopedOfflineDataFolder sandbox;
-};
-
-class WindowSync : public OwnDataFolder, public EditorTest
+class WindowSync : public OpenEditorTest
 {
 protected:
     WindowSync()
@@ -27,13 +20,13 @@ protected:
     static constexpr int syncTimer = OstravelPluginWindow::guiSyncTimer;
     static constexpr int restoreTimer = OstravelPluginWindow::lockRestoreTimer;
 
-    juce::AudioProcessorParameter& parameter (int index) { return *processor.getFloatParameter (index); }
+    juce::AudioProcessorParameter& parameter (int index) { return *processor().getFloatParameter (index); }
 
     juce::Array<torsel::TorselKnob*> allKnobs()
     {
-        auto list = window.knobs;
+        auto list = window().knobs;
 
-        for (auto* p : window.getModules())
+        for (auto* p : window().getModules())
             list.addArray (p->knobs);
 
         return list;
@@ -55,7 +48,7 @@ protected:
     /** Runs the message loop until the processor's lock text is the given one. */
     bool lockTextBecomes (const juce::String& text)
     {
-        return pumpUntil ([&] { return processor.getParameterLockText() == text; }, 2000);
+        return pumpUntil ([&] { return processor().getParameterLockText() == text; }, 2000);
     }
 
     void press (torsel::TorselKnob& knob)
@@ -87,18 +80,13 @@ protected:
     }
 
     /** A processor the host restores from a state before it opens the editor. */
-    struct Reopened
+    struct Reopened : editortest::PluginInstance
     {
         explicit Reopened (const juce::MemoryBlock& state)
         {
             processor.setStateInformation (state.getData(), (int) state.getSize());
-            editor.reset (processor.createEditor());
+            openEditor();
         }
-
-        OstravelPluginWindow& window() { return *static_cast<OstravelEditor&> (*editor).getWindow(); }
-
-        OstravelProcessor processor;
-        std::unique_ptr<juce::AudioProcessorEditor> editor;
     };
 
     FakeModifiers modifiers;
@@ -118,18 +106,18 @@ TEST_F (WindowSync, AHostChangeMovesAnIdleMasterKnobOnTheNextTickButNotAHeldOne)
         auto& p = parameter (index);
 
         p.setValueNotifyingHost (0.8f);
-        window.timerCallback (syncTimer);
+        window().timerCallback (syncTimer);
         EXPECT_TRUE (shows (knob, 0.8f)) << index;
         EXPECT_EQ (knob.valueLabel.getText(), p.getText (0.8f, 4)) << index;
 
         press (knob);
         p.setValueNotifyingHost (0.2f);
-        window.timerCallback (syncTimer);
+        window().timerCallback (syncTimer);
         EXPECT_TRUE (shows (knob, 0.8f)) << "held, index " << index;
 
         release (knob);
         EXPECT_EQ (p.getValue(), 0.2f) << "a press without a drag writes nothing";
-        window.timerCallback (syncTimer);
+        window().timerCallback (syncTimer);
         EXPECT_TRUE (shows (knob, 0.2f)) << index;
         EXPECT_EQ (knob.valueLabel.getText(), p.getText (0.2f, 4)) << index;
     }
@@ -150,28 +138,28 @@ TEST_F (WindowSync, EachTickShowsBypassShadesDragLockAndTheBellsWindow)
         for (const auto index : { ParameterIndex::contourBypass, ParameterIndex::ambienceBypass, ParameterIndex::stereoBypass })
             parameter (index).setValueNotifyingHost (value);
 
-        window.timerCallback (syncTimer);
-        EXPECT_EQ (window.bypassButton.getToggleState(), value > 0.5f) << value;
-        EXPECT_EQ (window.contourModule.disabledShade.isVisible(), value <= 0.5f) << value;
-        EXPECT_EQ (window.ambienceModule.disabledShade.isVisible(), value <= 0.5f) << value;
-        EXPECT_EQ (window.stereoModule.disabledShade.isVisible(), value <= 0.5f) << value;
-        EXPECT_FALSE (window.vibeModule.disabledShade.isVisible()) << "its module stays on";
+        window().timerCallback (syncTimer);
+        EXPECT_EQ (window().bypassButton.getToggleState(), value > 0.5f) << value;
+        EXPECT_EQ (window().contourModule.disabledShade.isVisible(), value <= 0.5f) << value;
+        EXPECT_EQ (window().ambienceModule.disabledShade.isVisible(), value <= 0.5f) << value;
+        EXPECT_EQ (window().stereoModule.disabledShade.isVisible(), value <= 0.5f) << value;
+        EXPECT_FALSE (window().vibeModule.disabledShade.isVisible()) << "its module stays on";
     }
 
     for (const auto allowed : { false, true })
     {
-        processor.setAllowModulesToMove (allowed);
-        window.timerCallback (syncTimer);
+        processor().setAllowModulesToMove (allowed);
+        window().timerCallback (syncTimer);
 
-        EXPECT_EQ (window.panelChain.isMoveLocked(), ! allowed);
+        EXPECT_EQ (window().panelChain.isMoveLocked(), ! allowed);
     }
 
-    window.notificationWindow.setVisible (true);
-    window.timerCallback (syncTimer);
-    EXPECT_TRUE (window.notificationsButton.getToggleState());
-    window.notificationWindow.setVisible (false);
-    window.timerCallback (syncTimer);
-    EXPECT_FALSE (window.notificationsButton.getToggleState());
+    window().notificationWindow.setVisible (true);
+    window().timerCallback (syncTimer);
+    EXPECT_TRUE (window().notificationsButton.getToggleState());
+    window().notificationWindow.setVisible (false);
+    window().timerCallback (syncTimer);
+    EXPECT_FALSE (window().notificationsButton.getToggleState());
 }
 
 TEST_F (WindowSync, TheWindowsOwnControlsWriteInsideOneGesture)
@@ -191,7 +179,7 @@ TEST_F (WindowSync, TheWindowsOwnControlsWriteInsideOneGesture)
     EXPECT_FLOAT_EQ (parameter (ParameterIndex::masterGain).getValue(), (float) gain.getValue());
 
     GestureLog bypassLog (parameter (ParameterIndex::masterBypass));
-    auto& bypass = window.bypassButton;
+    auto& bypass = window().bypassButton;
 
     for (int click = 0; click < 2; ++click)
     {
@@ -205,11 +193,11 @@ TEST_F (WindowSync, TheWindowsOwnControlsWriteInsideOneGesture)
     // A panel's knob belongs to its panel: the window writes nothing for it.
     auto& panelKnob = knobFor (ParameterIndex::vibeRate);
     GestureLog panelLog (parameter (ParameterIndex::vibeRate));
-    window.sliderDragStarted (&panelKnob);
-    window.sliderValueChanged (&panelKnob);
-    window.sliderDragEnded (&panelKnob);
-    window.buttonClicked (window.vibeModule.switches[0]);
-    window.buttonClicked (nullptr);
+    window().sliderDragStarted (&panelKnob);
+    window().sliderValueChanged (&panelKnob);
+    window().sliderDragEnded (&panelKnob);
+    window().buttonClicked (window().vibeModule.switches[0]);
+    window().buttonClicked (nullptr);
     EXPECT_TRUE (panelLog.events.empty());
 }
 
@@ -220,10 +208,10 @@ TEST_F (WindowSync, AStateWithAnotherOrderSetsThePanelsSlidingWithinOneTick)
     OstravelProcessor other;
     other.setModuleOrder (restored);
     const auto state = stateOf (other);
-    processor.setStateInformation (state.getData(), (int) state.getSize());
+    processor().setStateInformation (state.getData(), (int) state.getSize());
 
-    window.timerCallback (syncTimer);
-    EXPECT_EQ (window.panelChain.getModuleOrder(), restored);
+    window().timerCallback (syncTimer);
+    EXPECT_EQ (window().panelChain.getModuleOrder(), restored);
     EXPECT_EQ (engineOrder(), restored);
     EXPECT_TRUE (panel (5).animator.isAnimating()) << "Stereo slides from the last slot to the first";
 
@@ -237,23 +225,23 @@ TEST_F (WindowSync, AStateWithAnotherOrderSetsThePanelsSlidingWithinOneTick)
 TEST_F (WindowSync, WhileAPanelIsDraggedTheOrderWaitsForTheRelease)
 {
     PanelDrag drag (panel (2));
-    processor.setModuleOrder ({ 1, 0, 2, 3, 4, 5 });
+    processor().setModuleOrder ({ 1, 0, 2, 3, 4, 5 });
 
-    window.timerCallback (syncTimer);
-    EXPECT_EQ (window.panelChain.getModuleOrder(), defaultOrder);
+    window().timerCallback (syncTimer);
+    EXPECT_EQ (window().panelChain.getModuleOrder(), defaultOrder);
 
-    for (auto* p : window.getModules())
+    for (auto* p : window().getModules())
         EXPECT_FALSE (p->animator.isAnimating());
 
     // The drag's release hands its own order over; after it the tick has nothing to follow.
     drag.release();
-    window.timerCallback (syncTimer);
+    window().timerCallback (syncTimer);
     finishSlides();
-    EXPECT_EQ (processor.getModuleOrder(), window.panelChain.getModuleOrder());
+    EXPECT_EQ (processor().getModuleOrder(), window().panelChain.getModuleOrder());
 
-    processor.setModuleOrder ({ 1, 0, 2, 3, 4, 5 });
-    window.timerCallback (syncTimer);
-    EXPECT_EQ (window.panelChain.getModuleOrder(), (ModuleOrder { 1, 0, 2, 3, 4, 5 }));
+    processor().setModuleOrder ({ 1, 0, 2, 3, 4, 5 });
+    window().timerCallback (syncTimer);
+    EXPECT_EQ (window().panelChain.getModuleOrder(), (ModuleOrder { 1, 0, 2, 3, 4, 5 }));
 }
 
 //==============================================================================
@@ -274,9 +262,9 @@ const juce::String everyKnobInLockOrder =
 TEST_F (WindowSync, LockAllAndUnlockAllGiveTheirExactLists)
 {
     chooseFromMenu (knobFor (ParameterIndex::ambienceSize), torsel::lockAllItem);
-    ASSERT_TRUE (lockTextBecomes (everyParameterInLockOrder)) << processor.getParameterLockText();
-    EXPECT_EQ (processor.getParameterLockNames().size(), 25);
-    EXPECT_EQ (processor.getRandomLockText(), everyKnobInLockOrder);
+    ASSERT_TRUE (lockTextBecomes (everyParameterInLockOrder)) << processor().getParameterLockText();
+    EXPECT_EQ (processor().getParameterLockNames().size(), 25);
+    EXPECT_EQ (processor().getRandomLockText(), everyKnobInLockOrder);
 
     for (auto* knob : allKnobs())
     {
@@ -284,52 +272,52 @@ TEST_F (WindowSync, LockAllAndUnlockAllGiveTheirExactLists)
         EXPECT_TRUE (knob->lockIcon.isVisible()) << knob->getTitle();
     }
 
-    EXPECT_TRUE (window.stereoModule.switches[0]->lockIcon.isVisible());
-    EXPECT_FALSE (window.bypassButton.lockIcon.isVisible()) << "the bypass never shows a badge";
+    EXPECT_TRUE (window().stereoModule.switches[0]->lockIcon.isVisible());
+    EXPECT_FALSE (window().bypassButton.lockIcon.isVisible()) << "the bypass never shows a badge";
 
-    chooseFromMenu (*window.vibeModule.switches[0], torsel::unlockAllItem);
-    ASSERT_TRUE (lockTextBecomes ("Master Bypass")) << processor.getParameterLockText();
-    EXPECT_EQ (processor.getParameterLockNames(), juce::StringArray { "Master Bypass" });
-    EXPECT_EQ (processor.getRandomLockText(), "");
-    EXPECT_TRUE (processor.getRandomLockNames().isEmpty());
-    EXPECT_TRUE (window.bypassButton.locked);
+    chooseFromMenu (*window().vibeModule.switches[0], torsel::unlockAllItem);
+    ASSERT_TRUE (lockTextBecomes ("Master Bypass")) << processor().getParameterLockText();
+    EXPECT_EQ (processor().getParameterLockNames(), juce::StringArray { "Master Bypass" });
+    EXPECT_EQ (processor().getRandomLockText(), "");
+    EXPECT_TRUE (processor().getRandomLockNames().isEmpty());
+    EXPECT_TRUE (window().bypassButton.locked);
 
     for (auto* knob : allKnobs())
         EXPECT_FALSE (knob->locked || knob->randomLocked || knob->lockIcon.isVisible()) << knob->getTitle();
 
-    for (auto* p : window.getModules())
+    for (auto* p : window().getModules())
         EXPECT_FALSE (p->switches[0]->locked || p->switches[0]->lockIcon.isVisible());
 }
 
 TEST_F (WindowSync, AKnobWithoutItsParameterLockStillTakesTheRandomLock)
 {
-    window.mixKnob.lockEnabled = false;
+    window().mixKnob.lockEnabled = false;
 
-    window.actionListenerCallback (torsel::ControlActionMessage::lockParameterAll);
-    EXPECT_FALSE (window.mixKnob.locked);
-    EXPECT_TRUE (window.mixKnob.randomLocked);
-    EXPECT_FALSE (window.mixKnob.lockIcon.isVisible());
-    EXPECT_FALSE (processor.getParameterLockNames().contains ("Master Mix"));
-    EXPECT_TRUE (processor.getRandomLockNames().contains ("Master Mix"));
+    window().actionListenerCallback (torsel::ControlActionMessage::lockParameterAll);
+    EXPECT_FALSE (window().mixKnob.locked);
+    EXPECT_TRUE (window().mixKnob.randomLocked);
+    EXPECT_FALSE (window().mixKnob.lockIcon.isVisible());
+    EXPECT_FALSE (processor().getParameterLockNames().contains ("Master Mix"));
+    EXPECT_TRUE (processor().getRandomLockNames().contains ("Master Mix"));
 
-    window.actionListenerCallback (torsel::ControlActionMessage::unlockParameterAll);
-    EXPECT_FALSE (window.mixKnob.randomLocked);
-    EXPECT_FALSE (processor.getRandomLockNames().contains ("Master Mix"));
+    window().actionListenerCallback (torsel::ControlActionMessage::unlockParameterAll);
+    EXPECT_FALSE (window().mixKnob.randomLocked);
+    EXPECT_FALSE (processor().getRandomLockNames().contains ("Master Mix"));
 }
 
 TEST_F (WindowSync, OneLockFromAMenuRebuildsTheListAndOtherMessagesRebuildNothing)
 {
     chooseFromMenu (knobFor (ParameterIndex::masterMix), torsel::lockItem);
-    chooseFromMenu (*window.slapbackModule.switches[0], torsel::lockItem);
+    chooseFromMenu (*window().slapbackModule.switches[0], torsel::lockItem);
     chooseFromMenu (knobFor (ParameterIndex::vibeRate), torsel::lockItem);
-    ASSERT_TRUE (lockTextBecomes ("Master Mix|Master Bypass|Vibe Rate|Slapback Bypass")) << processor.getParameterLockText();
-    EXPECT_EQ (processor.getRandomLockText(), "Master Mix|Vibe Rate");
+    ASSERT_TRUE (lockTextBecomes ("Master Mix|Master Bypass|Vibe Rate|Slapback Bypass")) << processor().getParameterLockText();
+    EXPECT_EQ (processor().getRandomLockText(), "Master Mix|Vibe Rate");
 
-    processor.setParameterLockText ("Contour Low");
+    processor().setParameterLockText ("Contour Low");
     knobFor (ParameterIndex::vibeRate).sendActionMessage (torsel::ControlActionMessage::knobName);
-    window.actionListenerCallback ("lockparameterupdate");
+    window().actionListenerCallback ("lockparameterupdate");
     pumpMessages (50);
-    EXPECT_EQ (processor.getParameterLockText(), "Contour Low");
+    EXPECT_EQ (processor().getParameterLockText(), "Contour Low");
 }
 
 TEST_F (WindowSync, ALockMessageBeforeTheRestoreKeepsTheSavedLocks)
@@ -352,18 +340,18 @@ TEST_F (WindowSync, ALockMessageBeforeTheRestoreKeepsTheSavedLocks)
 
 TEST_F (WindowSync, ARestoreLocksEveryNamedControlOneSecondAfterABuild)
 {
-    processor.setParameterLockText ("Master Gain|Ensemble Depth|Stereo Bypass|No Such Parameter");
-    window.initModulesAndMaster();
-    EXPECT_TRUE (window.isTimerRunning (restoreTimer));
+    processor().setParameterLockText ("Master Gain|Ensemble Depth|Stereo Bypass|No Such Parameter");
+    window().initModulesAndMaster();
+    EXPECT_TRUE (window().isTimerRunning (restoreTimer));
 
-    ASSERT_TRUE (pumpUntil ([&] { return window.gainKnob.locked; }, 2000));
-    EXPECT_FALSE (window.isTimerRunning (restoreTimer));
-    EXPECT_TRUE (window.gainKnob.randomLocked);
-    EXPECT_FALSE (window.mixKnob.locked);
+    ASSERT_TRUE (pumpUntil ([&] { return window().gainKnob.locked; }, 2000));
+    EXPECT_FALSE (window().isTimerRunning (restoreTimer));
+    EXPECT_TRUE (window().gainKnob.randomLocked);
+    EXPECT_FALSE (window().mixKnob.locked);
     EXPECT_TRUE (knobFor (ParameterIndex::ensembleDepth).locked);
-    EXPECT_TRUE (window.stereoModule.switches[0]->locked);
-    EXPECT_FALSE (window.contourModule.switches[0]->locked);
-    EXPECT_EQ (processor.getParameterLockText(), "Master Gain|Ensemble Depth|Stereo Bypass|No Such Parameter")
+    EXPECT_TRUE (window().stereoModule.switches[0]->locked);
+    EXPECT_FALSE (window().contourModule.switches[0]->locked);
+    EXPECT_EQ (processor().getParameterLockText(), "Master Gain|Ensemble Depth|Stereo Bypass|No Such Parameter")
         << "a restore rebuilds no list";
 }
 
@@ -374,22 +362,22 @@ TEST_F (WindowSync, LocksAHostRestoresWhileTheEditorIsOpenReachTheControlsAndThe
 
     // The host reopens a project saved with other locks.
     const auto project = stateWithLocks ("Vibe Rate|Master Bypass|Ambience Bypass", "Vibe Rate|Contour Low");
-    processor.setStateInformation (project.getData(), (int) project.getSize());
+    processor().setStateInformation (project.getData(), (int) project.getSize());
 
-    window.timerCallback (syncTimer);
+    window().timerCallback (syncTimer);
     auto& gain = knobFor (ParameterIndex::masterGain);
     auto& vibeRate = knobFor (ParameterIndex::vibeRate);
     auto& contourLow = knobFor (ParameterIndex::contourLow);
     EXPECT_FALSE (gain.locked || gain.randomLocked || gain.lockIcon.isVisible());
     EXPECT_TRUE (vibeRate.locked && vibeRate.randomLocked && vibeRate.lockIcon.isVisible());
     EXPECT_TRUE (contourLow.randomLocked && ! contourLow.locked && ! contourLow.lockIcon.isVisible());
-    EXPECT_TRUE (window.ambienceModule.switches[0]->locked && window.ambienceModule.switches[0]->lockIcon.isVisible());
-    EXPECT_TRUE (window.bypassButton.locked);
+    EXPECT_TRUE (window().ambienceModule.switches[0]->locked && window().ambienceModule.switches[0]->lockIcon.isVisible());
+    EXPECT_TRUE (window().bypassButton.locked);
 
     // The next lock the user sets rebuilds the lists from the restored locks.
-    chooseFromMenu (*window.stereoModule.switches[0], torsel::lockItem);
-    ASSERT_TRUE (lockTextBecomes ("Master Bypass|Vibe Rate|Ambience Bypass|Stereo Bypass")) << processor.getParameterLockText();
-    EXPECT_EQ (processor.getRandomLockText(), "Contour Low|Vibe Rate");
+    chooseFromMenu (*window().stereoModule.switches[0], torsel::lockItem);
+    ASSERT_TRUE (lockTextBecomes ("Master Bypass|Vibe Rate|Ambience Bypass|Stereo Bypass")) << processor().getParameterLockText();
+    EXPECT_EQ (processor().getRandomLockText(), "Contour Low|Vibe Rate");
 }
 
 TEST_F (WindowSync, AnUnlockChosenWithinASecondOfABuildStandsThroughTheLockRestore)
@@ -433,35 +421,35 @@ TEST_F (WindowSync, APresetChosenInTheBoxLoadsAroundTheLockedGainAndShowsAtOnce)
     }
 
     parameter (ParameterIndex::masterGain).setValueNotifyingHost (0.6f);
-    window.timerCallback (syncTimer);
+    window().timerCallback (syncTimer);
     chooseFromMenu (knobFor (ParameterIndex::masterGain), torsel::lockItem);
     ASSERT_TRUE (lockTextBecomes ("Master Gain|Master Bypass"));
 
-    window.presetBox.rebuildMenu (false);
-    ASSERT_TRUE (pumpUntil ([&] { return ! window.presetBox.isReadingFolder(); }, 10000));
-    window.presetBox.selectNext(); // the one preset listed; the box tells the window later
-    ASSERT_EQ (window.presetBox.getCurrentPresetPath(), presetFile.getFullPathName());
-    window.changeListenerCallback (&window.presetBox);
+    window().presetBox.rebuildMenu (false);
+    ASSERT_TRUE (pumpUntil ([&] { return ! window().presetBox.isReadingFolder(); }, 10000));
+    window().presetBox.selectNext(); // the one preset listed; the box tells the window later
+    ASSERT_EQ (window().presetBox.getCurrentPresetPath(), presetFile.getFullPathName());
+    window().changeListenerCallback (&window().presetBox);
 
     EXPECT_EQ (parameter (ParameterIndex::masterGain).getValue(), 0.6f) << "locked";
     EXPECT_EQ (parameter (ParameterIndex::masterMix).getValue(), 0.3f);
     EXPECT_EQ (parameter (ParameterIndex::vibeRate).getValue(), 0.9f);
-    EXPECT_TRUE (shows (window.mixKnob, 0.3f)) << "the window follows without waiting for its timer";
-    EXPECT_TRUE (shows (window.gainKnob, 0.6f));
-    EXPECT_EQ (window.panelChain.getModuleOrder(), (ModuleOrder { 2, 1, 0, 3, 4, 5 }));
+    EXPECT_TRUE (shows (window().mixKnob, 0.3f)) << "the window follows without waiting for its timer";
+    EXPECT_TRUE (shows (window().gainKnob, 0.6f));
+    EXPECT_EQ (window().panelChain.getModuleOrder(), (ModuleOrder { 2, 1, 0, 3, 4, 5 }));
     EXPECT_TRUE (panel (2).animator.isAnimating());
 
     // The box's own message, and choosing the same preset again, load it again.
     parameter (ParameterIndex::masterMix).setValueNotifyingHost (0.7f);
     EXPECT_TRUE (pumpUntil ([&] { return parameter (ParameterIndex::masterMix).getValue() == 0.3f; }, 1000));
     parameter (ParameterIndex::masterMix).setValueNotifyingHost (0.7f);
-    window.presetBox.selectNext();
+    window().presetBox.selectNext();
     EXPECT_TRUE (pumpUntil ([&] { return parameter (ParameterIndex::masterMix).getValue() == 0.3f; }, 1000));
     EXPECT_EQ (parameter (ParameterIndex::masterGain).getValue(), 0.6f);
 
     // Change messages from anywhere else load nothing.
     parameter (ParameterIndex::masterMix).setValueNotifyingHost (0.7f);
-    window.changeListenerCallback (&window.vibeModule);
+    window().changeListenerCallback (&window().vibeModule);
     EXPECT_EQ (parameter (ParameterIndex::masterMix).getValue(), 0.7f);
 }
 
@@ -469,17 +457,17 @@ TEST_F (WindowSync, AProjectSavedAfterLockingCarriesBothListsIntoAFreshInstance)
 {
     chooseFromMenu (knobFor (ParameterIndex::masterGain), torsel::lockItem);
     chooseFromMenu (knobFor (ParameterIndex::ambienceDamping), torsel::lockItem);
-    chooseFromMenu (*window.ensembleModule.switches[0], torsel::lockItem);
+    chooseFromMenu (*window().ensembleModule.switches[0], torsel::lockItem);
     ASSERT_TRUE (lockTextBecomes ("Master Gain|Master Bypass|Ambience Damping|Ensemble Bypass"));
-    const auto project = stateOf (processor);
+    const auto project = stateOf (processor());
 
-    OstravelProcessor fresh;
+    editortest::PluginInstance freshInstance;
+    auto& fresh = freshInstance.processor;
     fresh.setStateInformation (project.getData(), (int) project.getSize());
     EXPECT_EQ (fresh.getParameterLockNames(), (juce::StringArray { "Master Gain", "Master Bypass", "Ambience Damping", "Ensemble Bypass" }));
     EXPECT_EQ (fresh.getRandomLockNames(), (juce::StringArray { "Master Gain", "Ambience Damping" }));
 
-    std::unique_ptr<juce::AudioProcessorEditor> freshEditor { fresh.createEditor() };
-    auto& freshWindow = *static_cast<OstravelEditor&> (*freshEditor).getWindow();
+    auto& freshWindow = *freshInstance.openEditor().getWindow();
     ASSERT_TRUE (pumpUntil ([&] { return ! freshWindow.isTimerRunning (restoreTimer); }, 2000));
 
     EXPECT_TRUE (freshWindow.gainKnob.locked && freshWindow.gainKnob.randomLocked);
@@ -512,20 +500,20 @@ class CorrelationReading : public WindowSync, public testing::WithParamInterface
 TEST_P (CorrelationReading, TheBarShowsTheClampedSmoothedValue)
 {
     const auto& c = GetParam();
-    processor.setStereoCorrelationEnabled (true);
-    window.correlationBar.setVisible (true);
-    window.correlationBar.smoothingFactor = c.smoothingFactor;
-    window.correlationBar.value = c.previous;
-    processor.publishCorrelation (c.measured);
+    processor().setStereoCorrelationEnabled (true);
+    window().correlationBar.setVisible (true);
+    window().correlationBar.smoothingFactor = c.smoothingFactor;
+    window().correlationBar.value = c.previous;
+    processor().publishCorrelation (c.measured);
 
-    window.timerCallback (syncTimer);
-    EXPECT_FLOAT_EQ (window.correlationBar.value, c.shown);
+    window().timerCallback (syncTimer);
+    EXPECT_FLOAT_EQ (window().correlationBar.value, c.shown);
 
     // With the meter off the bar keeps what it shows.
-    processor.setStereoCorrelationEnabled (false);
-    processor.publishCorrelation (-0.5f);
-    window.timerCallback (syncTimer);
-    EXPECT_FLOAT_EQ (window.correlationBar.value, c.shown);
+    processor().setStereoCorrelationEnabled (false);
+    processor().publishCorrelation (-0.5f);
+    window().timerCallback (syncTimer);
+    EXPECT_FLOAT_EQ (window().correlationBar.value, c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P (Readings, CorrelationReading, testing::Values (
@@ -540,35 +528,35 @@ INSTANTIATE_TEST_SUITE_P (Readings, CorrelationReading, testing::Values (
 
 TEST_F (WindowSync, AtRestASteadyCorrelationReadingRepaintsNothing)
 {
-    processor.setStereoCorrelationEnabled (true);
-    window.correlationBar.setVisible (true);
-    processor.publishCorrelation (0.4f);
+    processor().setStereoCorrelationEnabled (true);
+    window().correlationBar.setVisible (true);
+    processor().publishCorrelation (0.4f);
 
     PaintProbe probe;
-    ASSERT_TRUE (showWithSettledProbe (*editor, probe));
+    ASSERT_TRUE (showWithSettledProbe (editor(), probe));
     pumpMessages (600);
     EXPECT_EQ (probe.paints, 0);
 
-    processor.publishCorrelation (-0.4f);
+    processor().publishCorrelation (-0.4f);
     EXPECT_TRUE (pumpUntil ([&probe] { return probe.paints > 0; }, 1000));
-    EXPECT_FLOAT_EQ (window.correlationBar.value, -0.4f);
-    editor->removeFromDesktop();
+    EXPECT_FLOAT_EQ (window().correlationBar.value, -0.4f);
+    editor().removeFromDesktop();
 }
 
 TEST_F (WindowSync, AClickOnTheBackgroundClosesTheValueEntryBoxes)
 {
-    editor->setTopLeftPosition (40, 40);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
+    editor().setTopLeftPosition (40, 40);
+    editor().addToDesktop (0);
+    editor().setVisible (true);
 
-    auto& gain = window.gainKnob;
+    auto& gain = window().gainKnob;
     gain.handleMenuResult (torsel::editValueItem);
     ASSERT_NE (gain.valueEntryBox, nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return gain.valueEntryBox->isVisible(); }, 1000));
     pumpMessages (400); // fully faded in
 
-    window.mouseDown (mouseEvent (window, leftButton, { 450.0f, 300.0f }, { 450.0f, 300.0f }));
+    window().mouseDown (mouseEvent (window(), leftButton, { 450.0f, 300.0f }, { 450.0f, 300.0f }));
     EXPECT_TRUE (pumpUntil ([&] { return ! gain.valueEntryBox->isVisible(); }, 2000));
-    editor->removeFromDesktop();
+    editor().removeFromDesktop();
 }
 } // namespace

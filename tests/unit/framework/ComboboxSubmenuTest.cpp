@@ -1,7 +1,7 @@
-#include "support/WidgetTestSupport.h"
 #include "framework/ui/ComboboxSubmenu.h"
 #include "support/DataFolderSandbox.h"
 #include "support/RecordingOpener.h"
+#include "support/WidgetTestSupport.h"
 
 #include <unistd.h>
 
