@@ -1,0 +1,590 @@
+#include "EditorFixture.h"
+#include "support/DataFolderSandbox.h"
+#include "support/ImageTestHelpers.h"
+#include "support/MessagePump.h"
+#include "support/RecordingOpener.h"
+#include "support/WidgetTestSupport.h"
+
+#include "BinaryData.h"
+#include "engine/ProductInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+using testing_data::writeBytes;
+using testsupport::pumpMessages;
+using testsupport::pumpUntil;
+using testsupport::samePixels;
+using widgettest::writeSnapshotPng;
+
+namespace
+{
+using MenuPath = std::vector<juce::String>;
+
+// A graphics rebuild decodes and tints eight tall filmstrips; generous for slow machines.
+constexpr int rebuildTimeoutMs = 60000;
+
+const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const MenuPath& path, size_t depth = 0)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+
+        if (item.isSeparator || item.text != path[depth])
+            continue;
+
+        if (depth + 1 == path.size())
+            return &item;
+
+        return item.subMenu != nullptr ? findItem (*item.subMenu, path, depth + 1) : nullptr;
+    }
+
+    return nullptr;
+}
+
+juce::Image freshBackground()
+{
+    return juce::ImageFileFormat::loadFrom (BinaryData::background_png, (size_t) BinaryData::background_pngSize);
+}
+
+/** Every component below `parent`, and how many of them are labels. */
+struct ComponentCount
+{
+    int all = 0;
+    int labels = 0;
+
+    bool operator== (const ComponentCount& other) const { return all == other.all && labels == other.labels; }
+};
+
+ComponentCount countDescendants (const juce::Component& parent)
+{
+    ComponentCount count;
+
+    for (auto* child : parent.getChildren())
+    {
+        const auto below = countDescendants (*child);
+        count.all += 1 + below.all;
+        count.labels += (dynamic_cast<juce::Label*> (child) != nullptr ? 1 : 0) + below.labels;
+    }
+
+    return count;
+}
+
+/** Whether the X server offers GLX, asked through its own library (the tests do not link it). */
+bool xServerHasGlx()
+{
+    auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+
+    if (x11 == nullptr)
+        return false;
+
+    using OpenDisplay = void* (*) (const char*);
+    using CloseDisplay = int (*) (void*);
+    using QueryExtension = int (*) (void*, const char*, int*, int*, int*);
+    const auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
+    const auto closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (x11, "XCloseDisplay"));
+    const auto queryExtension = reinterpret_cast<QueryExtension> (dlsym (x11, "XQueryExtension"));
+    bool hasGlx = false;
+
+    if (openDisplay != nullptr && closeDisplay != nullptr && queryExtension != nullptr)
+    {
+        if (auto* display = openDisplay (nullptr))
+        {
+            int opcode = 0, event = 0, error = 0;
+            hasGlx = queryExtension (display, "GLX", &opcode, &event, &error) != 0;
+            closeDisplay (display);
+        }
+    }
+
+    dlclose (x11);
+    return hasGlx;
+}
+
+/** The options menu as it would show now in the window. */
+const juce::PopupMenu& menuOf (OstravelPluginWindow& window)
+{
+    window.initMorePopupMenu();
+    return window.moreMenu;
+}
+
+bool ticked (OstravelPluginWindow& window, const MenuPath& path)
+{
+    const auto* item = findItem (menuOf (window), path);
+    EXPECT_NE (item, nullptr) << path.back();
+    return item != nullptr && item->isTicked;
+}
+
+/** Runs the item's own action, as a click on it would. */
+void choose (OstravelPluginWindow& window, const MenuPath& path)
+{
+    const auto* item = findItem (menuOf (window), path);
+    ASSERT_NE (item, nullptr) << path.back();
+    ASSERT_NE (item->action, nullptr) << path.back();
+    const auto action = item->action; // the next rebuild of the menu drops the item
+    action();
+}
+
+bool rebuildFinished (OstravelPluginWindow& window) { return ! window.loadingOverlay.isVisible(); }
+
+void showOnDesktop (OstravelEditor& editor)
+{
+    editor.setTopLeftPosition (20, 20);
+    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor.setVisible (true);
+    pumpMessages (200);
+}
+
+class OptionsMenu : public editortest::EditorFixture
+{
+protected:
+    juce::File productFile() const { return sandbox.settingsFolder().getChildFile ("Ostravel.oqs"); }
+    juce::File makerFile() const { return sandbox.settingsFolder().getChildFile ("Ombrique.oqs"); }
+
+    void storeProductSettings (const std::string& attributes) const
+    {
+        writeBytes (productFile(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ostravel_GLOBAL_SETTINGS " + attributes + "/>\n");
+    }
+
+    void storeMakerSettings (const std::string& attributes) const
+    {
+        writeBytes (makerFile(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OMBRIQUE_GLOBAL_SETTINGS OQ-pnEndpoint=\"http://127.0.0.1:1/\" "
+                                     + attributes + "/>\n");
+    }
+
+    static juce::String attribute (const juce::File& file, const char* key)
+    {
+        const auto xml = juce::parseXML (file);
+        return xml != nullptr ? xml->getStringAttribute (key, "(missing)") : juce::String ("(no file)");
+    }
+};
+
+TEST_F (OptionsMenu, HoldsEveryOptionInOrderAndNothingDisabled)
+{
+    openEditor();
+    const auto& menu = menuOf (window());
+    juce::StringArray rows;
+    bool allEnabled = true;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        rows.add (item.isSeparator ? "-" : item.text + (item.subMenu != nullptr ? " >" : ""));
+        allEnabled = allEnabled && item.isEnabled;
+    }
+
+    EXPECT_EQ (rows.joinIntoString ("|"), "Soft Clip|Swap Modules|Stereo Correlation|-|Clipboard >|-|Receive News|Left-Handed Mouse|-|"
+                                          "GPU Acceleration|Graphics >|Window Size >|-|User Manual|About Ostravel");
+    EXPECT_TRUE (allEnabled);
+
+    const juce::StringArray steps { "-30%", "-25%", "-20%", "-15%", "-10%", "-5%", "0%",
+                                    "+5%", "+10%", "+15%", "+20%", "+25%", "+30%" };
+
+    for (const char* tint : { "Brightness", "Contrast" })
+    {
+        const auto* sub = findItem (menu, { "Graphics", tint });
+        ASSERT_NE (sub, nullptr);
+        ASSERT_NE (sub->subMenu, nullptr);
+        juce::StringArray labels;
+
+        for (juce::PopupMenu::MenuItemIterator it (*sub->subMenu); it.next();)
+        {
+            labels.add (it.getItem().text);
+            EXPECT_NE (it.getItem().action, nullptr);
+        }
+
+        EXPECT_EQ (labels, steps) << tint;
+    }
+
+    for (const MenuPath& path : { MenuPath { "Graphics", "Reset" }, MenuPath { "Clipboard", "Copy Settings" },
+                                  MenuPath { "Clipboard", "Paste Settings" }, MenuPath { "Window Size", "75%" },
+                                  MenuPath { "Window Size", "100%" }, MenuPath { "Window Size", "125%" } })
+        EXPECT_NE (findItem (menu, path), nullptr) << path.back();
+}
+
+TEST_F (OptionsMenu, ProcessingOptionsFlipTheirFlagTickAndProductSetting)
+{
+    openEditor();
+
+    struct Case { const char* text; std::function<bool()> flag; const char* key; };
+    const Case cases[] = {
+        { "Soft Clip", [&] { return processor().isSoftClipEnabled(); }, "Limiting" },
+        { "Swap Modules", [&] { return processor().getAllowModulesToMove(); }, "AllowModulesToMove" },
+        { "Stereo Correlation", [&] { return processor().isStereoCorrelationEnabled(); }, "StereoCorrelation" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto before = c.flag();
+        EXPECT_EQ (ticked (window(), { c.text }), before);
+
+        for (const bool expected : { ! before, before })
+        {
+            choose (window(), { c.text });
+            EXPECT_EQ (c.flag(), expected);
+            EXPECT_EQ (attribute (productFile(), c.key), expected ? "1" : "0");
+            EXPECT_EQ (ticked (window(), { c.text }), expected);
+
+            // The write holds all six product settings.
+            for (const char* key : { "WindowSize", "AllowModulesToMove", "Limiting", "StereoCorrelation", "Brightness", "Contrast" })
+                EXPECT_NE (attribute (productFile(), key), "(missing)") << key;
+        }
+    }
+}
+
+TEST_F (OptionsMenu, StereoCorrelationShowsAndHidesTheBarAndItsLabelAtOnce)
+{
+    openEditor();
+    ASSERT_FALSE (processor().isStereoCorrelationEnabled());
+    ASSERT_NE (window().correlationLabel, nullptr);
+    EXPECT_FALSE (window().correlationBar.isVisible());
+    EXPECT_FALSE (window().correlationLabel->isVisible());
+    window().correlationBar.value = -0.4f;
+
+    choose (window(), { "Stereo Correlation" });
+    EXPECT_TRUE (window().correlationBar.isVisible());
+    EXPECT_TRUE (window().correlationLabel->isVisible());
+    EXPECT_EQ (window().correlationBar.value, -0.4f);
+
+    choose (window(), { "Stereo Correlation" });
+    EXPECT_FALSE (window().correlationBar.isVisible());
+    EXPECT_FALSE (window().correlationLabel->isVisible());
+}
+
+TEST_F (OptionsMenu, ExactlyOneWindowSizeIsTickedAcrossTheScaleRanges)
+{
+    openEditor();
+    struct Case { double scale; const char* ticked; };
+    const Case cases[] = { { 0.5, "75%" },  { 0.75, "75%" },   { 0.98, "75%" },   { 0.99, "100%" },
+                           { 1.0, "100%" }, { 1.01, "100%" }, { 1.02, "125%" }, { 2.0, "125%" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.scale);
+        processor().getPreferences().setWindowScale (c.scale);
+
+        for (const char* size : { "75%", "100%", "125%" })
+            EXPECT_EQ (ticked (window(), { "Window Size", size }), juce::String (size) == c.ticked) << size;
+    }
+}
+
+TEST_F (OptionsMenu, WindowSizesResizeTheEditorAndWriteTheScaleAtOnce)
+{
+    openEditor();
+    struct Case { const char* text; int width, height; double scale; };
+    const Case cases[] = { { "125%", 1125, 556, 1.25 }, { "75%", 675, 333, 0.75 }, { "100%", 900, 445, 1.0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        choose (window(), { "Window Size", c.text });
+        EXPECT_EQ (editor().getWidth(), c.width);
+        EXPECT_EQ (editor().getHeight(), c.height);
+        EXPECT_EQ (processor().getPreferences().getWindowScale(), c.scale);
+        EXPECT_EQ (attribute (productFile(), "WindowSize").getDoubleValue(), c.scale);
+        EXPECT_TRUE (ticked (window(), { "Window Size", c.text }));
+    }
+}
+
+TEST_F (OptionsMenu, TintStepsTickOnlyTheExactValueAndAChoiceIsWrittenAndApplied)
+{
+    storeProductSettings ("Brightness=\"0.07\" Contrast=\"-0.1\"");
+    openEditor();
+
+    for (const char* step : { "-10%", "-5%", "0%", "+5%", "+10%" })
+        EXPECT_FALSE (ticked (window(), { "Graphics", "Brightness", step })) << step;
+
+    EXPECT_TRUE (ticked (window(), { "Graphics", "Contrast", "-10%" }));
+
+    choose (window(), { "Graphics", "Brightness", "-5%" });
+    EXPECT_EQ (processor().getPreferences().getBrightness(), -0.05f);
+    EXPECT_NEAR (attribute (productFile(), "Brightness").getDoubleValue(), -0.05, 1e-6);
+    EXPECT_NEAR (attribute (productFile(), "Contrast").getDoubleValue(), -0.1, 1e-6);
+    EXPECT_TRUE (window().loadingOverlay.isVisible());
+
+    ASSERT_TRUE (pumpUntil ([&] { return rebuildFinished (window()); }, rebuildTimeoutMs));
+    EXPECT_TRUE (ticked (window(), { "Graphics", "Brightness", "-5%" }));
+    EXPECT_TRUE (samePixels (window().backgroundImage.getImage(), SharedData::tintImage (freshBackground(), -0.05f, -0.1f)));
+}
+
+TEST_F (OptionsMenu, ResetUntintsAndRunsAPassEvenWhenNothingIsTinted)
+{
+    storeProductSettings ("Brightness=\"0\" Contrast=\"0\"");
+    openEditor();
+    auto& images = *processor().getSharedData();
+    const auto passesBefore = images.getNumPassesRun();
+
+    choose (window(), { "Graphics", "Reset" });
+    EXPECT_TRUE (window().loadingOverlay.isVisible());
+    ASSERT_TRUE (pumpUntil ([&] { return rebuildFinished (window()); }, rebuildTimeoutMs));
+
+    EXPECT_EQ (images.getNumPassesRun(), passesBefore + 1);
+    EXPECT_EQ (attribute (productFile(), "Brightness").getDoubleValue(), 0.0);
+    EXPECT_EQ (attribute (productFile(), "Contrast").getDoubleValue(), 0.0);
+    EXPECT_TRUE (samePixels (window().backgroundImage.getImage(), freshBackground()));
+
+    // From a tinted state too.
+    choose (window(), { "Graphics", "Contrast", "+30%" });
+    ASSERT_TRUE (pumpUntil ([&] { return rebuildFinished (window()); }, rebuildTimeoutMs));
+    choose (window(), { "Graphics", "Reset" });
+    ASSERT_TRUE (pumpUntil ([&] { return rebuildFinished (window()); }, rebuildTimeoutMs));
+    EXPECT_EQ (processor().getPreferences().getBrightness(), 0.0f);
+    EXPECT_EQ (processor().getPreferences().getContrast(), 0.0f);
+    EXPECT_TRUE (samePixels (window().backgroundImage.getImage(), freshBackground()));
+}
+
+TEST_F (OptionsMenu, BrightnessChangeShowsTheOverlayRetintsAndRebuildsWithoutDuplicates)
+{
+    openEditor();
+    showOnDesktop (editor());
+
+    const auto before = countDescendants (window());
+    const auto knobsBefore = window().knobs.size();
+    const auto buttonsBefore = window().buttons.size();
+    const auto backgroundBefore = window().backgroundImage.getImage();
+    EXPECT_TRUE (writeSnapshotPng (editor(), "options-brightness-before.png"));
+
+    choose (window(), { "Graphics", "Brightness", "+30%" });
+    EXPECT_TRUE (window().loadingOverlay.isVisible());
+    EXPECT_TRUE (window().loadingOverlay.isTimerRunning());
+    EXPECT_EQ (window().loadingOverlay.getTimerInterval(), 350);
+    pumpMessages (100);
+    EXPECT_TRUE (writeSnapshotPng (editor(), "options-brightness-during.png"));
+
+    ASSERT_TRUE (pumpUntil ([&] { return rebuildFinished (window()); }, rebuildTimeoutMs));
+    EXPECT_FALSE (window().loadingOverlay.isTimerRunning());
+    pumpMessages (100);
+    EXPECT_TRUE (writeSnapshotPng (editor(), "options-brightness-after.png"));
+
+    EXPECT_EQ (countDescendants (window()), before);
+    EXPECT_EQ (window().knobs.size(), knobsBefore);
+    EXPECT_EQ (window().buttons.size(), buttonsBefore);
+    EXPECT_EQ (window().nameLabels.size(), 3);
+
+    const auto& background = window().backgroundImage.getImage();
+    EXPECT_FALSE (samePixels (background, backgroundBefore));
+    EXPECT_TRUE (samePixels (background, SharedData::tintImage (freshBackground(), 0.3f, 0.0f)));
+}
+
+TEST_F (OptionsMenu, OverlappingRequestsOfTwoWindowsHideBothOverlaysWithTheLastTint)
+{
+    openEditor();
+    editortest::PluginInstance second;
+    second.openEditor();
+    ASSERT_EQ (processor().getSharedData(), second.processor.getSharedData());
+    const auto before = countDescendants (window());
+
+    // The second and third requests come while the first pass is still running.
+    choose (window(), { "Graphics", "Brightness", "+20%" });
+    choose (second.window(), { "Graphics", "Contrast", "-20%" });
+    choose (window(), { "Window Size", "125%" });
+    EXPECT_TRUE (window().loadingOverlay.isVisible());
+    EXPECT_TRUE (second.window().loadingOverlay.isVisible());
+
+    ASSERT_TRUE (pumpUntil ([&] { return rebuildFinished (window()) && rebuildFinished (second.window()); }, rebuildTimeoutMs));
+    EXPECT_FALSE (window().loadingOverlay.isTimerRunning());
+    EXPECT_FALSE (second.window().loadingOverlay.isTimerRunning());
+
+    // The images are shared: both windows show the tint asked for last.
+    const auto last = SharedData::tintImage (freshBackground(), 0.0f, -0.2f);
+    EXPECT_TRUE (samePixels (window().backgroundImage.getImage(), last));
+    EXPECT_TRUE (samePixels (second.window().backgroundImage.getImage(), last));
+    EXPECT_EQ (countDescendants (window()), before);
+    EXPECT_EQ (editor().getWidth(), 1125);
+    EXPECT_EQ (editor().getHeight(), 556);
+}
+
+TEST_F (OptionsMenu, ASecondChoiceInOneWindowDuringItsRebuildIsAppliedAndEndsTheOverlay)
+{
+    openEditor();
+    const auto before = countDescendants (window());
+
+    choose (window(), { "Graphics", "Brightness", "+10%" });
+    choose (window(), { "Graphics", "Contrast", "+25%" });
+
+    ASSERT_TRUE (pumpUntil ([&] { return rebuildFinished (window()); }, rebuildTimeoutMs));
+    EXPECT_TRUE (samePixels (window().backgroundImage.getImage(), SharedData::tintImage (freshBackground(), 0.1f, 0.25f)));
+    EXPECT_EQ (countDescendants (window()), before);
+
+    // Nothing left running that could show the overlay again later.
+    pumpMessages (300);
+    EXPECT_FALSE (window().loadingOverlay.isVisible());
+    EXPECT_FALSE (processor().getSharedData()->isThreadRunning());
+}
+
+TEST_F (OptionsMenu, AWindowClosedDuringItsRebuildIsLeftAloneAndTheOtherIsServed)
+{
+    openEditor();
+    editortest::PluginInstance staying;
+    staying.openEditor();
+    const auto images = staying.processor.getSharedData();
+    const auto passesBefore = images->getNumPassesRun();
+
+    choose (window(), { "Graphics", "Brightness", "-15%" });
+    choose (staying.window(), { "Graphics", "Brightness", "-20%" });
+    closeEditor();
+
+    ASSERT_TRUE (pumpUntil ([&] { return rebuildFinished (staying.window()); }, rebuildTimeoutMs));
+    EXPECT_TRUE (samePixels (staying.window().backgroundImage.getImage(), SharedData::tintImage (freshBackground(), -0.2f, 0.0f)));
+
+    // A lone request whose window closes: the pass ends and nobody is called.
+    choose (staying.window(), { "Graphics", "Reset" });
+    staying.closeEditor();
+    ASSERT_TRUE (pumpUntil ([&] { return ! images->isThreadRunning() && images->getNumPassesRun() >= passesBefore + 3; }, rebuildTimeoutMs));
+    pumpMessages (100);
+}
+
+TEST_F (OptionsMenu, ClipboardItemsCopyAndPasteTheSettings)
+{
+    openEditor();
+    auto* gain = processor().getFloatParameter (ParameterIndex::masterGain);
+    gain->setValueNotifyingHost (0.3f);
+
+    choose (window(), { "Clipboard", "Copy Settings" });
+    EXPECT_NE (juce::parseXML (juce::SystemClipboard::getTextFromClipboard()), nullptr);
+
+    gain->setValueNotifyingHost (0.8f);
+    choose (window(), { "Clipboard", "Paste Settings" });
+    EXPECT_NEAR (gain->getValue(), 0.3f, 1e-6f);
+    EXPECT_FALSE (ticked (window(), { "Clipboard", "Copy Settings" }));
+    EXPECT_FALSE (ticked (window(), { "Clipboard", "Paste Settings" }));
+}
+
+TEST_F (OptionsMenu, NewsSwitchIsOnWithoutAKeyAndWritesOnlyTheMakerWideFile)
+{
+    openEditor();
+    productFile().deleteFile();
+    ASSERT_EQ (attribute (makerFile(), "OQ-pn1"), "(missing)");
+    EXPECT_TRUE (ticked (window(), { "Receive News" }));
+
+    choose (window(), { "Receive News" });
+    EXPECT_EQ (attribute (makerFile(), "OQ-pn1"), "0");
+    EXPECT_EQ (attribute (makerFile(), "OQ-pnEndpoint"), "http://127.0.0.1:1/"); // other keys kept
+    EXPECT_FALSE (productFile().existsAsFile());
+    EXPECT_FALSE (ticked (window(), { "Receive News" }));
+
+    choose (window(), { "Receive News" });
+    EXPECT_EQ (attribute (makerFile(), "OQ-pn1"), "1");
+}
+
+TEST_F (OptionsMenu, LeftHandedMouseReachesEveryKnobAndButton)
+{
+    openEditor();
+
+    const auto everyWidgetIs = [this] (bool leftHanded)
+    {
+        juce::Array<bool> flags;
+
+        for (auto* knob : window().knobs) flags.add (knob->leftHanded);
+        for (auto* button : window().buttons) flags.add (button->leftHanded);
+
+        for (auto* panel : window().getModules())
+        {
+            for (auto* knob : panel->knobs) flags.add (knob->leftHanded);
+            for (auto* button : panel->switches) flags.add (button->leftHanded);
+        }
+
+        return flags.size() > 20 && ! flags.contains (! leftHanded);
+    };
+
+    EXPECT_TRUE (everyWidgetIs (false));
+
+    for (const bool expected : { true, false })
+    {
+        choose (window(), { "Left-Handed Mouse" });
+        EXPECT_EQ (processor().getPreferences().isLeftHandedMouse(), expected);
+        EXPECT_EQ (attribute (makerFile(), "OQ-LHMouse"), expected ? "1" : "0");
+        EXPECT_TRUE (everyWidgetIs (expected));
+        EXPECT_EQ (ticked (window(), { "Left-Handed Mouse" }), expected);
+    }
+
+    // A stored choice holds from the next opening on, rebuilds included.
+    choose (window(), { "Left-Handed Mouse" });
+    unloadPlugin();
+    openEditor();
+    EXPECT_TRUE (processor().getPreferences().isLeftHandedMouse());
+    EXPECT_TRUE (ticked (window(), { "Left-Handed Mouse" }));
+    EXPECT_TRUE (window().gainKnob.leftHanded);
+    EXPECT_TRUE (window().bypassButton.leftHanded);
+}
+
+TEST_F (OptionsMenu, AccelerationTickShowsTheMakerWideFileWhenTheMenuOpens)
+{
+    openEditor();
+    EXPECT_FALSE (ticked (window(), { "GPU Acceleration" }));
+
+    // Another instance switches it on meanwhile.
+    torsel::PluginSettings other (ProductInfo::productName, ProductInfo::makerName);
+    other.loadGlobalSettings (true);
+    other.setGlobalInt ("OQ-AccelerateGUI", 1, true);
+
+    EXPECT_TRUE (ticked (window(), { "GPU Acceleration" }));
+    EXPECT_TRUE (processor().getPreferences().isGuiAccelerated());
+
+    choose (window(), { "GPU Acceleration" });
+    EXPECT_FALSE (processor().getPreferences().isGuiAccelerated());
+    EXPECT_EQ (attribute (makerFile(), "OQ-AccelerateGUI"), "0");
+    EXPECT_FALSE (window().openGLContext.isAttached());
+}
+
+TEST_F (OptionsMenu, AccelerationAttachesAndDetachesTheOpenGLContext)
+{
+    if (! xServerHasGlx())
+        GTEST_SKIP() << "The X server offers no GLX, so there is no OpenGL context to attach.";
+
+    openEditor();
+    showOnDesktop (editor());
+    auto& context = window().openGLContext;
+
+    choose (window(), { "GPU Acceleration" });
+    EXPECT_TRUE (context.isAttached());
+    EXPECT_EQ (context.getTargetComponent(), &editor());
+    EXPECT_EQ (attribute (makerFile(), "OQ-AccelerateGUI"), "1");
+    pumpMessages (500);
+    editor().repaint();
+    pumpMessages (200);
+
+    choose (window(), { "GPU Acceleration" });
+    EXPECT_FALSE (context.isAttached());
+    pumpMessages (200);
+
+    // Closing the editor with the context attached detaches it on the way.
+    choose (window(), { "GPU Acceleration" });
+    pumpMessages (300);
+    closeEditor();
+    pumpMessages (100);
+
+    // A stored choice attaches the context from the next opening on.
+    unloadPlugin();
+    openEditor();
+    showOnDesktop (editor());
+    EXPECT_TRUE (window().openGLContext.isAttached());
+}
+
+TEST_F (OptionsMenu, ManualOpensTheProductsHttpsAddressWithoutAShell)
+{
+    testing_data::RecordingOpener opener;
+    openEditor();
+
+    choose (window(), { "User Manual" });
+    EXPECT_EQ (opener.arguments(), juce::StringArray { ProductInfo::manualUrl });
+    EXPECT_TRUE (juce::String (ProductInfo::manualUrl).startsWith ("https://"));
+}
+
+TEST_F (OptionsMenu, AboutItemShowsTheAboutBoxClosedByOneClick)
+{
+    openEditor();
+    auto& about = window().aboutWindow;
+    EXPECT_FALSE (about.isVisible());
+
+    choose (window(), { "About Ostravel" });
+    ASSERT_TRUE (pumpUntil ([&] { return about.isVisible(); }, 2000));
+    pumpMessages (100);
+
+    const juce::Point<float> inside { 450.0f, 290.0f }; // on the credits, away from the logo band
+    about.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), inside, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                       &about, &about, juce::Time::getCurrentTime(), inside, juce::Time::getCurrentTime(), 1, false));
+    EXPECT_TRUE (pumpUntil ([&] { return ! about.isVisible(); }, 2000));
+}
+} // namespace
