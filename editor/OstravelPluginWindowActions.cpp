@@ -191,9 +191,7 @@ void OstravelPluginWindow::showNotifications()
 {
     notificationWindow.clearEntries();
 
-    settings.loadGlobalSettings (true);
-
-    if (! settings.getGlobalBool (torsel::PluginNotifications::feedSwitchKey, true))
+    if (! processor.getPreferences().readNewsSwitch())
     {
         notificationWindow.addEntry (noticesOffTitle, noticesOffMessage, noLink, torsel::NotificationList::blankType);
         notificationWindow.show (1);
