@@ -4,29 +4,12 @@
 // Beside it, the same for a peer that users know, Calf Reverb (Debian's calf-plugins) through
 // JUCE's LV2 hosting: the ratio of the two is what a user compares.
 
+#include "../PluginLoading.h"
+
 #include <benchmark/benchmark.h>
-#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
 {
-std::unique_ptr<juce::AudioPluginInstance> createInstance (juce::AudioPluginFormat& format, const juce::String& plugin,
-                                                           double sampleRate, int blockSize)
-{
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, plugin);
-
-    if (found.isEmpty())
-        return nullptr;
-
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, error);
-
-    if (instance != nullptr)
-        instance->prepareToPlay (sampleRate, blockSize);
-
-    return instance;
-}
-
 void processStereoNoise (benchmark::State& state, juce::AudioPluginInstance* instance)
 {
     if (instance == nullptr)
@@ -58,15 +41,13 @@ void processStereoNoise (benchmark::State& state, juce::AudioPluginInstance* ins
 
 void fullChainThroughVst3Host (benchmark::State& state)
 {
-    juce::VST3PluginFormat format;
-    const auto instance = createInstance (format, OSTRAVEL_VST3_PATH, 48000.0, (int) state.range (0));
+    const auto instance = loadPlugin (OSTRAVEL_VST3_PATH, 48000.0, (int) state.range (0));
     processStereoNoise (state, instance.get());
 }
 
 void calfReverbThroughLv2Host (benchmark::State& state)
 {
-    juce::LV2PluginFormat format;
-    const auto instance = createInstance (format, "http://calf.sourceforge.net/plugins/Reverb", 48000.0, (int) state.range (0));
+    const auto instance = loadPlugin ("http://calf.sourceforge.net/plugins/Reverb", 48000.0, (int) state.range (0));
     processStereoNoise (state, instance.get());
 }
 } // namespace

@@ -17,6 +17,7 @@
 // <plugin> is a .vst3 bundle or the URI of an LV2 plug-in. The probe runs in an empty
 // temporary data folder whose news check goes to a loopback port that refuses connections.
 
+#include "../PluginLoading.h"
 #include "../ScratchDataFolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -194,33 +195,6 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
-std::unique_ptr<juce::AudioPluginFormat> formatFor (const juce::String& plugin)
-{
-    if (plugin.endsWithIgnoreCase (".vst3"))
-        return std::make_unique<juce::VST3PluginFormat>();
-
-    return std::make_unique<juce::LV2PluginFormat>();
-}
-
-/** Loads, scans, creates and prepares the plug-in, as a host does. */
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& plugin)
-{
-    const auto format = formatFor (plugin);
-    juce::OwnedArray<juce::PluginDescription> found;
-    format->findAllTypesForFile (found, plugin);
-
-    if (found.isEmpty())
-        return nullptr;
-
-    juce::String error;
-    auto instance = format->createInstanceFromDescription (*found.getFirst(), 48000.0, 256, error);
-
-    if (instance != nullptr)
-        instance->prepareToPlay (48000.0, 256);
-
-    return instance;
-}
-
 int firstFrame (const juce::String& plugin)
 {
     ScreenChanges screen;
@@ -235,7 +209,7 @@ int firstFrame (const juce::String& plugin)
     // at once, as when a user inserts an effect.
     HostWindow window;
     screen.waitUntilQuiet();
-    auto instance = loadPlugin (plugin);
+    auto instance = loadPlugin (plugin, 48000.0, 256);
 
     if (instance == nullptr)
     {
@@ -300,5 +274,5 @@ int main (int argc, char** argv)
     if (isFirstFrame)
         return firstFrame (plugin);
 
-    return loadPlugin (plugin) != nullptr ? 0 : 1;
+    return loadPlugin (plugin, 48000.0, 256) != nullptr ? 0 : 1;
 }

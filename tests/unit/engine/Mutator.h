@@ -37,7 +37,7 @@ private:
     {
         static const std::vector<std::string> tokens {
             "<", ">", "/>", "</", "\"", "'", "=", " ", "&", "&amp;", "&#", "&#x", ";", "<?", "?>", "<!--", "-->",
-            "<!DOCTYPE a [", "<!ENTITY e \"x\">", "]>", "<![CDATA[", "]]>", "<??><-><??>\"", "Ostravel_SETTINGS",
+            "<!DOCTYPE a [", "<!ENTITY e \"x\">", "]>", "<![CDATA[", "]]>", "<?\?><-><?\?>\"", "Ostravel_SETTINGS",
             "ContourLow", "MasterGain", "Module0", "Module5", "Preset", "ParameterLock", "RandomLock", "|",
             "Contour Low", "Master Bypass", "1e99999999999", "-0", "nan", "inf", "0.5", "99999999999999999999",
             std::string (1, '\0'), "\xff\xfe", "\xc3", "VC2!", "JUCEPrivateData", std::string (200, '9'),
