@@ -84,6 +84,20 @@ bool isWellFormedText (const juce::String& text) noexcept
     return isWellFormedUtf8 (bytes, std::strlen (bytes));
 }
 
+bool isXmlStorableText (const juce::String& text) noexcept
+{
+    const auto isXmlCharacter = [] (juce::juce_wchar c)
+    {
+        return c >= 0x20 ? (c != 0xfffe && c != 0xffff) : (c == '\t' || c == '\n' || c == '\r');
+    };
+
+    for (auto next = text.getCharPointer(); ! next.isEmpty();)
+        if (! isXmlCharacter (next.getAndAdvance()))
+            return false;
+
+    return true;
+}
+
 juce::String environmentVariable (const char* name)
 {
     return stringFromUntrustedBytes (std::getenv (name)).value_or (juce::String());

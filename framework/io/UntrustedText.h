@@ -26,6 +26,13 @@ std::optional<juce::String> stringFromUntrustedBytes (const char* terminated);
     a host's chunk) holds well-formed text; only such a String may be worked on further. */
 bool isWellFormedText (const juce::String& text) noexcept;
 
+/** Whether well-formed text holds only characters that an XML 1.0 document can carry (in an
+    attribute, as a character reference where needed): no C0 control other than tab, line
+    feed and carriage return, and neither U+FFFE nor U+FFFF. A state, preset or settings file
+    holding any other character is refused by every XML reader, ours included, so such a text
+    must never be written into one. */
+bool isXmlStorableText (const juce::String& text) noexcept;
+
 /** An environment variable's value; empty when it is unset or is not well-formed UTF-8 (such
     a value could not name anything through a juce::String anyway). */
 juce::String environmentVariable (const char* name);
