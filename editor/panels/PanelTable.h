@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ParameterTable.h"
+#include "engine/dsp/DspEngine.h"
 #include "framework/images/SharedData.h"
 
 #include <array>
@@ -38,7 +39,7 @@ inline constexpr PanelKnob noKnob { -1, "", nullptr, 0 };
 
 /** The six panels by module id: Contour, Vibe, Slapback, Ambience, Ensemble, Stereo. Contour
     puts its High knob above its Low knob; the others follow parameter order. */
-inline const std::array<PanelRow, 6> rows { {
+inline const std::array<PanelRow, DspEngine::numModules> rows { {
     { "CONTOUR", 2, { { { contourHigh, "HIGH", &SharedData::knobBlue, fullRange },
                         { contourLow, "LOW", &SharedData::knobBlue, fullRange },
                         noKnob } }, contourBypass },
