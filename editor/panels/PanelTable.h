@@ -3,6 +3,7 @@
 #include "engine/ParameterTable.h"
 #include "engine/dsp/DspEngine.h"
 #include "framework/images/SharedData.h"
+#include "resources/KnobFilmstrip.h"
 
 #include <array>
 
@@ -34,7 +35,7 @@ namespace PanelTable
 {
 using namespace ParameterIndex;
 
-inline constexpr int fullRange = 129;
+inline constexpr int fullRange = KnobFilmstrip::frames;
 inline constexpr PanelKnob noKnob { -1, "", nullptr, 0 };
 
 /** The six panels by module id: Contour, Vibe, Slapback, Ambience, Ensemble, Stereo. Contour
