@@ -18,7 +18,7 @@ struct PanelKnob
     juce::Image SharedData::* filmstrip;
     int frames;
     KnobLabels labels = KnobLabels::range;
-    /** The minimum's label where the panel has always spelled it otherwise than the curve's text. */
+    /** The minimum's label where the panel's own spelling differs from the curve's text. */
     const char* minimumSpelling = nullptr;
 };
 
