@@ -12,8 +12,7 @@ OstravelEditor::OstravelEditor (OstravelProcessor& processorToUse)
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     getConstrainer()->setFixedAspectRatio ((double) baseWidth / (double) baseHeight);
 
-    const auto scale = processor.getPreferences().getWindowScale();
-    setSize ((int) (baseWidth * scale), (int) (baseHeight * scale));
+    setSizeForScale (processor.getPreferences().getWindowScale());
     setOpaque (true);
 
     window = std::make_unique<OstravelPluginWindow> (processor, *this);
@@ -50,6 +49,11 @@ void OstravelEditor::resized()
     // A running countdown is left alone: the write comes 1.5 s after the first change.
     if (! isTimerRunning())
         startCountdown (TimerJob::writeSettings);
+}
+
+void OstravelEditor::setSizeForScale (double scale)
+{
+    setSize ((int) (baseWidth * scale), (int) (baseHeight * scale));
 }
 
 void OstravelEditor::mouseDown (const juce::MouseEvent& event)

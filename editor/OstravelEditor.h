@@ -17,6 +17,9 @@ public:
     explicit OstravelEditor (OstravelProcessor& processorToUse);
     ~OstravelEditor() override;
 
+    /** The base size times the scale, each side cut to whole pixels. */
+    void setSizeForScale (double scale);
+
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -250,7 +250,7 @@ void OstravelPluginWindow::initLinksMenu()
     }
 }
 
-std::array<Module*, 6> OstravelPluginWindow::getModules() noexcept
+PanelChain::Panels OstravelPluginWindow::getModules() noexcept
 {
     return { &contourModule, &vibeModule, &slapbackModule, &ambienceModule, &ensembleModule, &stereoModule };
 }

@@ -90,7 +90,7 @@ public:
     static constexpr int lockRestoreTimer = 1;
 
     /** The six panels in member order: Contour, Vibe, Slapback, Ambience, Ensemble, Stereo. */
-    std::array<Module*, 6> getModules() noexcept;
+    PanelChain::Panels getModules() noexcept;
 
     /** The maker's pages that the links menu opens, in menu order. */
     enum class MakerPage { website, discord, instagram, bluesky, facebook, youtube };

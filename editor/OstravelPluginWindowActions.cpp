@@ -10,8 +10,7 @@
 namespace
 {
 const char* const saveDialogTitle = "Save Preset";
-const char* const presetFilePattern = "*.oqp";
-const char* const presetExtension = ".oqp";
+const auto* const presetExtension = torsel::PluginSettings::presetFileExtension;
 const char* const saveFailedTitle = "The preset was not saved";
 
 // Presets whose path holds the marker are not overwritten by default: the dialog offers a copy
@@ -85,7 +84,7 @@ void OstravelPluginWindow::savePresetWithDialog()
     // in another one and offer the folder's name as the file name.
     userPresetsFolder().createDirectory();
 
-    fileChooser = std::make_unique<torsel::SaveFileChooser> (saveDialogTitle, getInitialPresetFile(), presetFilePattern, *this);
+    fileChooser = std::make_unique<torsel::SaveFileChooser> (saveDialogTitle, getInitialPresetFile(), juce::String ("*") + presetExtension, *this);
     fileChooser->launchAsync (whileAlive ([] (OstravelPluginWindow& window, const juce::File& chosen) { window.savePresetTo (chosen); }));
 }
 

@@ -4,11 +4,7 @@
 #include "engine/OstravelProcessor.h"
 #include "engine/ParameterCurves.h"
 #include "engine/ParameterText.h"
-
-namespace
-{
-constexpr int framesPerKnob = 129;
-} // namespace
+#include "resources/KnobFilmstrip.h"
 
 void OstravelPluginWindow::initModulesAndMaster()
 {
@@ -51,17 +47,17 @@ void OstravelPluginWindow::initMasterColumn()
     auto knobStyle = ControlStyle::knobStyle (*this);
 
     // The bubble and the value entry open above the knob: below it sit the other controls.
-    const auto knobHeight = filmstrip.getHeight() / framesPerKnob / knobStyle.imageScale;
+    const auto knobHeight = filmstrip.getHeight() / KnobFilmstrip::frames / knobStyle.imageScale;
     knobStyle.popupOffsetY = -32.0f - (float) knobHeight;
 
     knobs.addIfNotAlreadyThere (&gainKnob);
     addAndMakeVisible (gainKnob);
-    gainKnob.init (processor.getFloatParameter (ParameterIndex::masterGain), filmstrip, framesPerKnob, 779, 69,
+    gainKnob.init (processor.getFloatParameter (ParameterIndex::masterGain), filmstrip, KnobFilmstrip::frames, 779, 69,
                    sliderStyle, knobStyle);
 
     knobs.addIfNotAlreadyThere (&mixKnob);
     addAndMakeVisible (mixKnob);
-    mixKnob.init (processor.getFloatParameter (ParameterIndex::masterMix), filmstrip, framesPerKnob,
+    mixKnob.init (processor.getFloatParameter (ParameterIndex::masterMix), filmstrip, KnobFilmstrip::frames,
                   gainKnob.getX(), gainKnob.getY() + 105, sliderStyle, knobStyle);
 
     addAndMakeVisible (correlationBar);

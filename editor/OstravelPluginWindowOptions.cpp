@@ -24,14 +24,12 @@ struct WindowSize
     const char* text;
     bool (*isCurrent) (double windowScale);
     double scale;
-    int width;
-    int height;
 };
 
 const WindowSize windowSizes[] = {
-    { "75%", [] (double s) { return s >= 0.5 && s < 0.99; }, 0.75, 675, 333 },
-    { "100%", [] (double s) { return s >= 0.99 && s <= 1.01; }, 1.0, 900, 445 },
-    { "125%", [] (double s) { return s > 1.01 && s <= 2.0; }, 1.25, 1125, 556 },
+    { "75%", [] (double s) { return s >= 0.5 && s < 0.99; }, 0.75 },
+    { "100%", [] (double s) { return s >= 0.99 && s <= 1.01; }, 1.0 },
+    { "125%", [] (double s) { return s > 1.01 && s <= 2.0; }, 1.25 },
 };
 
 constexpr int overlayDotIntervalMs = 350;
@@ -120,7 +118,7 @@ void OstravelPluginWindow::initMorePopupMenu()
         sizeMenu.addItem (actionItem (size.text, size.isCurrent (preferences.getWindowScale()), whileAlive ([size] (OstravelPluginWindow& w)
         {
             w.processor.getPreferences().setWindowScale (size.scale);
-            w.editor.setSize (size.width, size.height);
+            w.editor.setSizeForScale (size.scale);
             w.processor.saveSettings();
         })));
     }

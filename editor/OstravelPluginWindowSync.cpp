@@ -11,11 +11,6 @@ namespace
 constexpr int orderAnimationMs = 400;
 constexpr int valueEntryCloseMs = 100;
 
-/** The ON parameter of each module, in panel member order. */
-constexpr std::array<int, 6> moduleSwitchParameters { ParameterIndex::contourBypass, ParameterIndex::vibeBypass,
-                                                      ParameterIndex::slapbackBypass, ParameterIndex::ambienceBypass,
-                                                      ParameterIndex::ensembleBypass, ParameterIndex::stereoBypass };
-
 juce::String lockNameOf (const juce::AudioProcessorParameter& parameter)
 {
     return parameter.getName (50);
@@ -60,7 +55,7 @@ void OstravelPluginWindow::showModuleShades()
 
     for (size_t id = 0; id < panels.size(); ++id)
     {
-        const auto isOn = processor.getFloatParameter (moduleSwitchParameters[id])->getValue() > 0.5f;
+        const auto isOn = processor.getFloatParameter (PanelTable::rows[id].onParameter)->getValue() > 0.5f;
         panels[id]->disabledShade.setVisible (! isOn);
     }
 }

@@ -1,17 +1,30 @@
 #pragma once
 
+#include "dsp/DspEngine.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 
-/** The module order as one atomic word of six ids, four bits each: a reader always sees one
-    whole order, never half of an old one and half of a new one. Only permutations of the six
-    module ids are ever stored. */
+/** The module order as one atomic word of the module ids, four bits each: a reader always
+    sees one whole order, never half of an old one and half of a new one. Only permutations of
+    the module ids are ever stored. */
 class ModuleOrderWord
 {
 public:
-    using Order = std::array<int, 6>;
+    using Order = std::array<int, DspEngine::numModules>;
+
+    /** Every module in id order: the order until another is stored. */
+    static constexpr Order idOrder() noexcept
+    {
+        Order order {};
+
+        for (std::size_t slot = 0; slot < order.size(); ++slot)
+            order[slot] = (int) slot;
+
+        return order;
+    }
 
     static bool isPermutation (const Order& order) noexcept
     {
@@ -19,7 +32,7 @@ public:
 
         for (const auto id : order)
         {
-            if (id < 0 || id > 5 || (seen & (1u << id)) != 0)
+            if (id < 0 || id >= DspEngine::numModules || (seen & (1u << id)) != 0)
                 return false;
 
             seen |= 1u << id;
@@ -28,18 +41,14 @@ public:
         return true;
     }
 
-    /** Stores order when it is a permutation of 0-5; returns false and keeps the present one otherwise. */
+    /** Stores order when it is a permutation of the module ids; returns false and keeps the
+        present one otherwise. */
     bool store (const Order& order) noexcept
     {
         if (! isPermutation (order))
             return false;
 
-        std::uint32_t word = 0;
-
-        for (std::size_t slot = 0; slot < order.size(); ++slot)
-            word |= (std::uint32_t) order[slot] << (4 * slot);
-
-        packed.store (word, std::memory_order_release);
+        packed.store (pack (order), std::memory_order_release);
         return true;
     }
 
@@ -55,5 +64,17 @@ public:
     }
 
 private:
-    std::atomic<std::uint32_t> packed { 0x543210 }; // 0, 1, 2, 3, 4, 5
+    static_assert (DspEngine::numModules * 4 <= 32, "every module id needs its four bits in the word");
+
+    static constexpr std::uint32_t pack (const Order& order) noexcept
+    {
+        std::uint32_t word = 0;
+
+        for (std::size_t slot = 0; slot < order.size(); ++slot)
+            word |= (std::uint32_t) order[slot] << (4 * slot);
+
+        return word;
+    }
+
+    std::atomic<std::uint32_t> packed { pack (idOrder()) };
 };

@@ -57,7 +57,7 @@ public:
     void loadInitPreset();
 
     /** The one way to change the module order, from any thread: the engine runs the new order
-        from its next block on. Anything but a permutation of 0-5 is refused (false) and
+        from its next block on. Anything but a permutation of the module ids is refused (false) and
         changes nothing. */
     bool setModuleOrder (const ModuleOrderWord::Order& order) noexcept { return moduleOrder.store (order); }
 

@@ -58,7 +58,7 @@ void OstravelProcessor::loadInitPreset()
     suspendProcessing (true);
 
     const auto presetsFolder = settings.getPresetsFolder();
-    const auto initPreset = presetsFolder.getChildFile ("Init.oqp");
+    const auto initPreset = presetsFolder.getChildFile (juce::String ("Init") + torsel::PluginSettings::presetFileExtension);
 
     if (presetsFolder != juce::File() && initPreset.existsAsFile())
     {

@@ -68,7 +68,7 @@ std::unique_ptr<juce::XmlElement> OstravelProcessor::createStateXml()
 
     const auto order = getModuleOrder();
 
-    for (int slot = 0; slot < 6; ++slot)
+    for (int slot = 0; slot < (int) order.size(); ++slot)
         xml->setAttribute (moduleAttribute (slot), order[(size_t) slot]);
 
     xml->setAttribute ("Version", ProductInfo::version);
@@ -86,9 +86,9 @@ void OstravelProcessor::setStateFromXml (const juce::XmlElement* xml, bool respe
 
         if (allowModulesToMove)
         {
-            std::array<int, 6> order {};
+            ModuleOrderWord::Order order {};
 
-            for (int slot = 0; slot < 6; ++slot)
+            for (int slot = 0; slot < (int) order.size(); ++slot)
                 order[(size_t) slot] = torsel::readBoundedIntAttribute (*xml, moduleAttribute (slot), slot);
 
             // The editor needs every module exactly once: any other order is refused.

@@ -40,7 +40,10 @@ enum : int
 };
 }
 
-/** The 25 parameters in index order: the order hosts, the state and preset files use. */
+/** The 25 parameters in index order: the order hosts, the state and preset files use.
+    "Stereo SideLevel" and "Stere Mono Bass" are spelled so on purpose: hosts show and automate
+    the parameters by these names, and stored states and presets know them by them (as their
+    attribute names and in the lock lists), so they stay as they are. */
 inline constexpr std::array<ParameterSpec, ParameterIndex::count> parameterTable { {
     { "Contour Low", 0.28f, ValueTextKind::decibels },
     { "Contour High", 0.40f, ValueTextKind::decibels },

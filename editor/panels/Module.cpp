@@ -204,8 +204,8 @@ void Module::sliderDragEnded (juce::Slider* slider)
 
 void Module::buttonClicked (juce::Button* button)
 {
-    // A bare value, without a gesture, as the ON switch has always written it: hosts go on
-    // recording its clicks (and the randomizer's) exactly as before.
+    // A bare value, without a gesture: a click on an ON switch, or the randomizer's toggle of
+    // it, reaches the host as one value change, which is how hosts record these switches.
     controls.setFromButton (button, torsel::ControlBinding::ClickWrite::withoutGesture);
 }
 

@@ -8,7 +8,7 @@
 namespace
 {
 constexpr int slotWidth = 120;
-constexpr int lastGap = 6;
+constexpr int lastGap = DspEngine::numModules;
 constexpr int dragLayoutMs = 90;
 
 juce::Rectangle<int> boundsAtSlot (int slot)
@@ -16,8 +16,8 @@ juce::Rectangle<int> boundsAtSlot (int slot)
     return { PanelChain::slotX[(size_t) slot], Module::panelTop, Module::panelWidth, Module::panelHeight };
 }
 
-/** The gap in front of which a panel at x would drop: 0 before the first slot, 6 behind the
-    last. Half a slot counts away from zero. */
+/** The gap in front of which a panel at x would drop: 0 before the first slot, lastGap behind
+    the last. Half a slot counts away from zero. */
 int insertionGap (int x)
 {
     const auto f = (float) (x - 6) / (float) slotWidth;
@@ -26,7 +26,7 @@ int insertionGap (int x)
 }
 } // namespace
 
-PanelChain::PanelChain (OstravelProcessor& processorToUse, const std::array<Module*, 6>& panelsInIdOrder,
+PanelChain::PanelChain (OstravelProcessor& processorToUse, const Panels& panelsInIdOrder,
                         Indicator& dropIndicator)
     : processor (processorToUse),
       indicator (dropIndicator),

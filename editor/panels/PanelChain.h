@@ -20,9 +20,10 @@ class PanelChain : public juce::MouseListener
 {
 public:
     using Order = ModuleOrderWord::Order;
+    using Panels = std::array<Module*, DspEngine::numModules>;
 
     /** x of each chain slot, and of the master column behind the last one. */
-    static constexpr std::array<int, 7> slotX { 31, 151, 271, 391, 511, 631, 751 };
+    static constexpr std::array<int, DspEngine::numModules + 1> slotX { 31, 151, 271, 391, 511, 631, 751 };
 
     /** Where one panel stands: its slot, its slot at the previous layout step, and whether the
         mouse is dragging it. */
@@ -36,7 +37,7 @@ public:
     };
 
     /** The panels in module id order (Contour .. Stereo), and the outline that follows a drag. */
-    PanelChain (OstravelProcessor& processorToUse, const std::array<Module*, 6>& panelsInIdOrder, Indicator& dropIndicator);
+    PanelChain (OstravelProcessor& processorToUse, const Panels& panelsInIdOrder, Indicator& dropIndicator);
     ~PanelChain() override;
 
     // A drag of a panel: the press, each step and the release.
@@ -74,8 +75,8 @@ private:
 
     OstravelProcessor& processor;
     Indicator& indicator;
-    std::array<Place, 6> places;
-    Order moduleOrder { 0, 1, 2, 3, 4, 5 };
+    std::array<Place, DspEngine::numModules> places;
+    Order moduleOrder = ModuleOrderWord::idOrder();
     bool moveLocked = false;
 
     JUCE_DECLARE_NON_COPYABLE (PanelChain)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/ParameterTable.h"
+#include "engine/dsp/DspEngine.h"
 #include "framework/images/SharedData.h"
+#include "resources/KnobFilmstrip.h"
 
 #include <array>
 
@@ -16,7 +18,7 @@ struct PanelKnob
     juce::Image SharedData::* filmstrip;
     int frames;
     KnobLabels labels = KnobLabels::range;
-    /** The minimum's label where the panel has always spelled it otherwise than the curve's text. */
+    /** The minimum's label where the panel's own spelling differs from the curve's text. */
     const char* minimumSpelling = nullptr;
 };
 
@@ -33,12 +35,12 @@ namespace PanelTable
 {
 using namespace ParameterIndex;
 
-inline constexpr int fullRange = 129;
+inline constexpr int fullRange = KnobFilmstrip::frames;
 inline constexpr PanelKnob noKnob { -1, "", nullptr, 0 };
 
 /** The six panels by module id: Contour, Vibe, Slapback, Ambience, Ensemble, Stereo. Contour
     puts its High knob above its Low knob; the others follow parameter order. */
-inline const std::array<PanelRow, 6> rows { {
+inline const std::array<PanelRow, DspEngine::numModules> rows { {
     { "CONTOUR", 2, { { { contourHigh, "HIGH", &SharedData::knobBlue, fullRange },
                         { contourLow, "LOW", &SharedData::knobBlue, fullRange },
                         noKnob } }, contourBypass },

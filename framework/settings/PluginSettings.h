@@ -25,6 +25,10 @@ public:
     PluginSettings (const juce::String& productName, const juce::String& makerName);
     ~PluginSettings();
 
+    /** The ending of the product's preset file names: the one fact of the product's presets
+        that the framework holds itself, because its preset menu lists only such files. */
+    static constexpr const char* presetFileExtension = ".oqp";
+
     // Each folder is created when missing, and a symbolic link stands for its target.
     juce::File getDataFolder() const;
     juce::File getPresetsFolder() const;

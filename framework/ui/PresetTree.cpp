@@ -1,6 +1,7 @@
 #include "PresetTree.h"
 
 #include "framework/io/FolderReader.h"
+#include "framework/settings/PluginSettings.h"
 
 #include <sys/stat.h>
 
@@ -23,7 +24,7 @@ constexpr long long settleSeconds = 2;
 
 bool isPresetFileName (const juce::String& name)
 {
-    return name.endsWith (".oqp");
+    return name.endsWith (PluginSettings::presetFileExtension);
 }
 
 /** Items keyed by their file name, in natural order of the names, letter case ignored. */

@@ -1,11 +1,12 @@
 #include "KnobArt.h"
 
+#include "resources/KnobFilmstrip.h"
+
 namespace artwork
 {
 namespace
 {
     constexpr int frameSize = 126;
-    constexpr int filmstripFrames = 129;
     constexpr int selectorFrames = 3;
 
     const juce::Point<float> centre (frameSize * 0.5f, frameSize * 0.5f);
@@ -145,9 +146,9 @@ ImageList drawKnobArt()
     ImageList images;
 
     for (const auto& knob : knobs)
-        images.push_back ({ knob.fileName, drawStrip (filmstripFrames, [&] (juce::Graphics& g, int frame)
+        images.push_back ({ knob.fileName, drawStrip (KnobFilmstrip::frames, [&] (juce::Graphics& g, int frame)
         {
-            drawKnobFrame (g, knob.accent, (float) frame / (float) (filmstripFrames - 1));
+            drawKnobFrame (g, knob.accent, (float) frame / (float) (KnobFilmstrip::frames - 1));
         }) });
 
     // The selector belongs to the Slapback panel, whose knobs are orange.

@@ -4,7 +4,7 @@
 
 namespace artwork
 {
-/** The seven 129-frame knob filmstrips and the three-position selector. */
+/** The seven knob filmstrips and the three-position selector. */
 ImageList drawKnobArt();
 
 

@@ -1,5 +1,7 @@
 #include "Preview.h"
 
+#include "resources/KnobFilmstrip.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace artwork
@@ -148,7 +150,7 @@ namespace
 
             for (const auto& knob : module.knobs)
             {
-                drawFrame (module.filmstrip, 129, knob.value, 28, y);
+                drawFrame (module.filmstrip, KnobFilmstrip::frames, knob.value, 28, y);
                 paintKnobLabels (knob, { 28, y, 63, 63 });
                 y += 105;
             }
@@ -180,8 +182,8 @@ namespace
 
         void paintMaster()
         {
-            drawFrame ("knob_black.png", 129, 0.75f, 779, 69);
-            drawFrame ("knob_black.png", 129, 1.0f, 779, 174);
+            drawFrame ("knob_black.png", KnobFilmstrip::frames, 0.75f, 779, 69);
+            drawFrame ("knob_black.png", KnobFilmstrip::frames, 1.0f, 779, 174);
             paintKnobLabels ({ "GAIN", "-inf", "0dB", 0.0f }, { 779, 69, 63, 63 });
             paintKnobLabels ({ "MIX", "0%", "100%", 0.0f }, { 779, 174, 63, 63 });
             label ("CORRELATION", { 750, 261, 120, 22 }, 14.0f);
