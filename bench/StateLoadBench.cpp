@@ -5,6 +5,8 @@
 #include "tests/support/MessagePump.h"
 
 #include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,8 +17,21 @@
 
 namespace
 {
-/** Tries the processor's callback lock without pause on a thread of its own, as an audio
-    thread tries it at each block, and keeps the longest stretch in which it found it taken. */
+void pinToCore (int core)
+{
+    cpu_set_t cores;
+    CPU_ZERO (&cores);
+    CPU_SET (core, &cores);
+    pthread_setaffinity_np (pthread_self(), sizeof cores, &cores);
+}
+
+/** Watches the processor's callback lock without pause from a thread of its own, and keeps the
+    longest stretch in which it saw it held. It only reads the lock's state: trying it would
+    contend with the load, and a contended JUCE lock (a priority-inheriting mutex) is handed to
+    the waiting thread by the kernel, held from then on until that thread gets a core. A stretch
+    ends at the last reading that saw the lock held, before one that saw it free or before the
+    watcher was itself off the processor for more than a gap (then one hold and two look the
+    same): the figure is what it saw, never more than the lock was held. */
 class CallbackLockWatcher
 {
 public:
@@ -31,30 +46,46 @@ public:
     double longestHeldMicroseconds() const noexcept { return (double) longestNanoseconds.load() / 1000.0; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // JUCE's CriticalSection on Linux is one pthread mutex, whose first word (glibc's lock
+    // word) is not zero while a thread holds it.
+    bool isHeld() const noexcept
+    {
+        return __atomic_load_n (reinterpret_cast<const int*> (&lock), __ATOMIC_RELAXED) != 0;
+    }
+
     void watch()
     {
-        using Clock = std::chrono::steady_clock;
-        std::optional<Clock::time_point> takenSince;
+        // On a core of its own, so that it keeps the loading thread off no core.
+        pinToCore (1);
+        constexpr auto gap = std::chrono::microseconds (20);
+        std::optional<Clock::time_point> firstHeld;
+        auto lastHeld = Clock::now();
 
         while (running)
         {
             const auto now = Clock::now();
+            const auto held = isHeld();
 
-            if (! lock.tryEnter())
+            if (firstHeld && (! held || now - lastHeld > gap))
             {
-                takenSince = takenSince.value_or (now);
-                continue;
+                keep (lastHeld - *firstHeld);
+                firstHeld.reset();
             }
 
-            lock.exit();
-
-            if (takenSince)
+            if (held)
             {
-                const auto held = std::chrono::duration_cast<std::chrono::nanoseconds> (now - *takenSince).count();
-                longestNanoseconds = std::max (longestNanoseconds.load(), (long long) held);
-                takenSince.reset();
+                firstHeld = firstHeld.value_or (now);
+                lastHeld = now;
             }
         }
+    }
+
+    void keep (Clock::duration held) noexcept
+    {
+        const auto nanoseconds = (long long) std::chrono::duration_cast<std::chrono::nanoseconds> (held).count();
+        longestNanoseconds = std::max (longestNanoseconds.load(), nanoseconds);
     }
 
     const juce::CriticalSection& lock;
@@ -85,8 +116,8 @@ public:
         }
 
         editor.reset (processor.createEditor());
-        editor->setVisible (true);
         editor->addToDesktop (0);
+        editor->setVisible (true);
         testsupport::pumpUntil ([this] { return ! window().presetBox.isReadingFolder(); }, 60000);
     }
 
@@ -120,7 +151,11 @@ void measureLoads (benchmark::State& state, Load&& load)
         return;
     }
 
+    // Without an application object JUCE installs no X error handler, and a window on a bare
+    // X server ends the process; a null application makes it install one.
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     const juce::ScopedJuceInitialiser_GUI juce;
+    pinToCore (0);
     OpenEditor open;
     CallbackLockWatcher watcher (open.processor.getCallbackLock());
     int loads = 0;
