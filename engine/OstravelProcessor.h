@@ -115,6 +115,7 @@ private:
     ParameterChanges parameterChanges;
     ModuleOrderWord moduleOrder; // the engine copies it at the start of each block
     std::atomic<bool> resetRequested { false };
+    juce::CriticalSection stateLoadLock; // never taken by the audio thread
 
     /** Reads the user's settings into the preferences and the processing options, and hands a
         non-zero tint to the shared images at once. Called once, by the constructor. */

@@ -55,6 +55,7 @@ void OstravelProcessor::pasteStateFromClipboard()
 
 void OstravelProcessor::loadInitPreset()
 {
+    const juce::ScopedLock oneLoadAtATime (stateLoadLock);
     suspendProcessing (true);
 
     const auto presetsFolder = settings.getPresetsFolder();

@@ -77,13 +77,15 @@ std::unique_ptr<juce::XmlElement> OstravelProcessor::createStateXml()
 
 void OstravelProcessor::setStateFromXml (const juce::XmlElement* xml, bool respectLocks)
 {
+    // The audio thread never waits for a load: the callback lock is held only to suspend and
+    // to resume (blocks are silent in between), so the values, the order and the host's
+    // notifications all go in outside it. Loads from different threads go in one at a time.
+    const juce::ScopedLock oneLoadAtATime (stateLoadLock);
     suspendProcessing (true);
 
     // The tag must match exactly: hasTagName would also take other letter cases.
     if (xml != nullptr && xml->getTagName() == stateTag)
     {
-        const juce::ScopedLock lock (getCallbackLock());
-
         if (allowModulesToMove)
         {
             ModuleOrderWord::Order order {};

@@ -179,8 +179,9 @@ clap_process_status ClapPlugin::process (const clap_process_t* clapProcess) noex
     const auto frames = p.frames_count;
     copyInputToOutput (p);
 
-    // A block runs only with the callback lock, which a state load and an activation hold
-    // while they work; without it, or while processing is suspended, the block is silent.
+    // A block runs only with the callback lock, which a state load holds while it suspends or
+    // resumes processing and an activation while it prepares: the audio thread never waits
+    // for either. Without the lock, or while processing is suspended, the block is silent.
     const juce::ScopedTryLock callbackLock (processor->getCallbackLock());
     const auto runs = callbackLock.isLocked() && ! processor->isSuspended();
 

@@ -1,8 +1,25 @@
 #include "DirectAudioPath.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace Steinberg;
+
+namespace
+{
+// The plug-in takes 32-bit samples only (JUCE's component refuses a 64-bit setup for it).
+void silenceOutputs (Vst::ProcessData& data) noexcept
+{
+    if (data.outputs == nullptr || data.numSamples <= 0)
+        return;
+
+    for (int32 bus = 0; bus < data.numOutputs; ++bus)
+        if (auto** channels = data.outputs[bus].channelBuffers32)
+            for (int32 c = 0; c < data.outputs[bus].numChannels; ++c)
+                if (channels[c] != nullptr)
+                    std::fill_n (channels[c], data.numSamples, 0.0f);
+}
+} // namespace
 
 void DirectAudioPath::setBusActive (Vst::MediaType type, Vst::BusDirection direction, int32 index, bool active) noexcept
 {
@@ -41,7 +58,16 @@ bool DirectAudioPath::isUsual (const Vst::ProcessData& data) const noexcept
 
 tresult DirectAudioPath::process (Vst::IAudioProcessor& juceComponent, Vst::ProcessData& data)
 {
-    if (! isUsual (data))
+    // A block without audio only flushes parameters: JUCE's component takes no lock for it.
+    if (data.numSamples == 0 && data.numInputs == 0 && data.numOutputs == 0)
+        return juceComponent.process (data);
+
+    // A state load holds the callback lock while it suspends or resumes processing: a block
+    // that meets it is silent rather than waiting. Held here, the lock is taken again by JUCE's
+    // component for the blocks it runs, without waiting, as it is recursive.
+    const juce::ScopedTryLock lock (processor.getCallbackLock());
+
+    if (lock.isLocked() && ! isUsual (data))
         return juceComponent.process (data);
 
     auto control = data;
@@ -49,6 +75,12 @@ tresult DirectAudioPath::process (Vst::IAudioProcessor& juceComponent, Vst::Proc
     control.numInputs = control.numOutputs = 0;
     control.inputs = control.outputs = nullptr;
     const auto result = juceComponent.process (control);
+
+    if (! lock.isLocked())
+    {
+        silenceOutputs (data);
+        return result;
+    }
 
     if (result != kResultTrue)
         return result;
@@ -62,7 +94,6 @@ tresult DirectAudioPath::process (Vst::IAudioProcessor& juceComponent, Vst::Proc
             std::memcpy (outputs[c], in.channelBuffers32[c], sizeof (float) * (size_t) numSamples);
 
     juce::AudioBuffer<float> buffer (outputs, data.outputs[0].numChannels, numSamples);
-    const juce::ScopedLock lock (processor.getCallbackLock());
     processor.setNonRealtime (data.processMode == Vst::kOffline);
 
     if (processor.isSuspended())

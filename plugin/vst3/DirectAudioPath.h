@@ -9,7 +9,9 @@
     allocation on the audio thread for every block. Here JUCE's component takes each block's
     parameter changes, transport state and outgoing changes as a block without audio (the
     VST3 way to flush parameters), and the processor then runs in place, under its callback
-    lock, as JUCE's component runs it. Any other block goes to JUCE's component whole. */
+    lock, as JUCE's component runs it. Any other block goes to JUCE's component whole.
+    Every block with audio only tries the callback lock, the direct ones and JUCE's alike:
+    when a state load holds it, the block takes its parameter changes and is silent. */
 class DirectAudioPath
 {
 public:
@@ -22,7 +24,7 @@ public:
     void setBusActive (Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection direction, Steinberg::int32 index, bool active) noexcept;
 
     /** Processes a block through this path when it is of the usual kind, else through JUCE's
-        component. */
+        component; silent when the callback lock is taken. */
     Steinberg::tresult process (Steinberg::Vst::IAudioProcessor& juceComponent, Steinberg::Vst::ProcessData& data);
 
 private:

@@ -6,6 +6,7 @@
     setupProcessing refuses sample rates the DSP is not made for (kInvalidArgument, and JUCE's
     component never sees them) and whose setState passes on only states JUCE's wrapper reads
     safely (setCheckedState), and whose process runs the usual blocks on the direct path
-    (DirectAudioPath); every other call and interface goes straight to JUCE's. */
+    and never waits for the callback lock (DirectAudioPath); every other call and interface
+    goes straight to JUCE's. */
 Steinberg::tresult createRateCheckingInstance (Steinberg::IPluginFactory& juceFactory, Steinberg::FIDString cid,
                                               Steinberg::FIDString iid, void** obj);

@@ -3,8 +3,10 @@
 
 #include "ClapTestSupport.h"
 #include "X11ParentWindow.h"
+#include "tests/support/DataFolderSandbox.h"
 #include "tests/support/ImageTestHelpers.h"
 #include "tests/support/RandomizerChecks.h"
+#include "tests/support/Watchdog.h"
 #include "tests/support/XErrorLog.h"
 #include "plugin/clap/ClapPosixFdSupport.h"
 
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 
 using namespace clap_test;
 using testsupport::samePixels;
@@ -577,4 +580,58 @@ TEST (ClapGui, EachRealClickOnTheRandomizerWritesTheKnobsAsGesturesTheHostRecord
     }
 
     saveScreenshot (editor.window().capture(), "clap-editor-randomized.png");
+}
+
+// A click on the editor's next-preset button loads a preset on the host's main thread, and the
+// load asks the host for a flush from inside, as it sends its first change. A block the audio
+// thread runs right then returns, silent, as processing is suspended; the next block after the
+// load plays, with the preset's values.
+TEST (ClapGui, ABlockReturnsWhileAPresetLoadFromTheEditorIsStoppedInside)
+{
+    const testing_data::ScopedOfflineDataFolder data;
+    auto ostravel = createOstravel();
+    ASSERT_TRUE (ostravel->activate (48000.0, 1, 256));
+
+    std::vector<uint8_t> state;
+    ASSERT_TRUE (ostravel->saveState (state));
+    auto preset = juce::AudioProcessor::getXmlFromBinary (state.data(), (int) state.size());
+    ASSERT_NE (preset, nullptr);
+    preset->setAttribute ("MasterMix", 0.25);
+    ASSERT_TRUE (data.presetsFolder().createDirectory());
+    ASSERT_TRUE (preset->writeTo (data.presetsFolder().getChildFile ("Quarter.oqp")));
+
+    OpenEditor editor (*ostravel);
+    ASSERT_TRUE (editor.isOpen());
+    editor.settledScreen();
+    ostravel->flush ({});
+
+    std::optional<float> loudestDuringLoad;
+    ostravel->record().onFlushRequest = [&]
+    {
+        if (loudestDuringLoad)
+            return;
+
+        auto io = noise (2, 256);
+        {
+            const testsupport::Watchdog watchdog ("a block while a preset load is stopped inside", std::chrono::seconds (60));
+            std::thread audio ([&] { ostravel->process (io, io, 256); });
+            audio.join();
+        }
+        loudestDuringLoad = loudestOf (io);
+    };
+
+    // The next-preset button: 21 x 12 at (301, 24) of the 900-pixel-wide editor.
+    const auto centre = (juce::Point<double> (311.5, 30.0) * (editor.size().width / 900.0)).toInt();
+    xdotool (*ostravel, { "mousemove", juce::String (centre.x), juce::String (centre.y), "sleep", "0.1", "click", "1" });
+    ostravel->runMainLoopUntil ([&] { return loudestDuringLoad.has_value(); }, settleTimeoutMs);
+    ostravel->record().onFlushRequest = nullptr;
+
+    ASSERT_TRUE (loudestDuringLoad.has_value()) << "the click loaded no preset";
+    EXPECT_EQ (*loudestDuringLoad, 0.0f);
+
+    ostravel->flush ({});
+    EXPECT_NEAR (ostravel->parameterValue (masterMixId), 0.25, 1.0e-6);
+    auto io = noise (2, 256);
+    ostravel->process (io, io, 256);
+    EXPECT_GT (loudestOf (io), 0.0f);
 }

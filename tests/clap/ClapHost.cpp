@@ -193,7 +193,14 @@ int64_t steadyMilliseconds()
 const clap_host_params_t hostParams {
     [] (const clap_host_t* host, clap_param_rescan_flags flags) { static_cast<ClapInstance::HostRecord*> (host->host_data)->rescans.push_back (flags); },
     [] (const clap_host_t*, clap_id, clap_param_clear_flags) {},
-    [] (const clap_host_t* host) { ++static_cast<ClapInstance::HostRecord*> (host->host_data)->flushRequests; },
+    [] (const clap_host_t* host)
+    {
+        auto& record = recordOf (host);
+        ++record.flushRequests;
+
+        if (record.onFlushRequest != nullptr)
+            record.onFlushRequest();
+    },
 };
 
 const clap_host_thread_check_t hostThreadCheck {

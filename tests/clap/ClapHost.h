@@ -137,6 +137,7 @@ public:
     struct HostRecord
     {
         int flushRequests = 0;
+        std::function<void()> onFlushRequest; // runs inside the plug-in's request, on its thread
         std::vector<uint32_t> rescans;
         std::vector<uint32_t> timerPeriods; // indexed by timer id
         std::set<clap_id> liveTimers;

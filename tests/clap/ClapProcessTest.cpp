@@ -373,4 +373,19 @@ TEST (ClapProcess, StateLoadsWhileProcessingNeverMakeTheOutputNonFinite)
     audio.join();
     EXPECT_EQ (nonFinite.load(), 0);
     EXPECT_GT (loads, 8);
+
+    // The order of the last state loaded is the one the plug-in keeps.
+    std::vector<uint8_t> after;
+    ASSERT_TRUE (ostravel->saveState (after));
+    const auto kept = juce::AudioProcessor::getXmlFromBinary (after.data(), (int) after.size());
+    const auto& lastLoaded = states[(size_t) (loads - 1) % states.size()];
+    const auto last = juce::AudioProcessor::getXmlFromBinary (lastLoaded.data(), (int) lastLoaded.size());
+    ASSERT_NE (kept, nullptr);
+    ASSERT_NE (last, nullptr);
+
+    for (int slot = 0; slot < 6; ++slot)
+    {
+        const auto attribute = "Module" + juce::String (slot);
+        EXPECT_EQ (kept->getIntAttribute (attribute, -1), last->getIntAttribute (attribute, -2)) << slot;
+    }
 }

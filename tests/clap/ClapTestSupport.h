@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace clap_test
@@ -30,6 +32,18 @@ inline Channels noise (uint32_t numChannels, uint32_t numFrames, juce::int64 see
             sample = 0.5f * random.nextFloat() - 0.25f;
 
     return channels;
+}
+
+/** The largest magnitude of any sample in the channels. */
+inline float loudestOf (const Channels& channels)
+{
+    float loudest = 0.0f;
+
+    for (const auto& channel : channels.data)
+        for (auto sample : channel)
+            loudest = std::max (loudest, std::abs (sample));
+
+    return loudest;
 }
 
 /** The processor from createPluginFilter, linked into the test, driven the way the CLAP

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <future>
 #include <random>
 #include <thread>
 
@@ -37,8 +38,21 @@ juce::MemoryBlock stateWithOrder (OstravelProcessor& processor, const Order& ord
     return chunk;
 }
 
-/** Processes noise block after block on its own thread, as a host's audio thread does (under
-    the callback lock, silent while suspended), and counts samples that are not finite. */
+/** One block as both formats run it: only when the callback lock is free at once and
+    processing is not suspended, else silent. */
+void runBlockAsTheFormatsDo (OstravelProcessor& processor, juce::AudioBuffer<float>& buffer)
+{
+    juce::MidiBuffer midi;
+    const juce::ScopedTryLock lock (processor.getCallbackLock());
+
+    if (lock.isLocked() && ! processor.isSuspended())
+        processor.processBlock (buffer, midi);
+    else
+        buffer.clear();
+}
+
+/** Processes noise block after block on its own thread, as a host's audio thread does, and
+    counts samples that are not finite. */
 class AudioThread
 {
 public:
@@ -60,20 +74,11 @@ private:
     {
         const auto noise = testing_audio::noise (2, 256, 0.5f, 3);
         juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
 
         for (int block = 0; block < blocks; ++block)
         {
             buffer.makeCopyOf (noise, true);
-
-            {
-                const juce::ScopedLock lock (processor.getCallbackLock());
-
-                if (processor.isSuspended())
-                    buffer.clear();
-                else
-                    processor.processBlock (buffer, midi);
-            }
+            runBlockAsTheFormatsDo (processor, buffer);
 
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < 256; ++i)
@@ -126,7 +131,12 @@ TEST (ConcurrentControl, ChangesWhileProcessingKeepEveryOutputSampleFinite)
     EXPECT_EQ (audio.nonFiniteSamples(), 0);
     EXPECT_GT (changes, 10);
 
-    // The last order given is the one the engine runs.
+    // The last state loaded is the one the engine runs, then the last order given.
+    const Order loaded { 5, 3, 1, 4, 2, 0 };
+    const auto state = stateWithOrder (processor, loaded);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (testing_state::runningModuleOrder (processor), loaded);
+
     const Order last { 4, 2, 0, 5, 3, 1 };
     ASSERT_TRUE (processor.setModuleOrder (last));
     juce::AudioBuffer<float> none (2, 0);
@@ -134,6 +144,73 @@ TEST (ConcurrentControl, ChangesWhileProcessingKeepEveryOutputSampleFinite)
     Order running {};
     std::copy (std::begin (processor.getEngine().moduleOrder), std::end (processor.getEngine().moduleOrder), running.begin());
     EXPECT_EQ (running, last);
+}
+
+namespace
+{
+/** Stops the first value change it hears until released, as a host's slow answer to a
+    notification would stop the thread that sends it. */
+struct StoppingListener final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+    {
+        if (! stopped.exchange (true))
+        {
+            reached.set_value();
+            release.wait();
+        }
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::atomic<bool> stopped { false };
+    std::promise<void> reached;
+    std::promise<void> released;
+    std::shared_future<void> release { released.get_future() };
+};
+
+} // namespace
+
+// A state load stopped inside, in the middle of telling the host about a value, holds no lock
+// the audio thread takes: a block finds the callback lock free and processing suspended, and is
+// silent. Once the load is done the same block plays, in the loaded order.
+TEST (ConcurrentControl, AStateLoadStoppedInsideLeavesTheCallbackLockFreeAndProcessingSuspended)
+{
+    OstravelProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    const auto noise = testing_audio::noise (2, 256, 0.5f, 3);
+    const Order loaded { 5, 4, 3, 2, 1, 0 };
+    const auto state = stateWithOrder (processor, loaded);
+
+    StoppingListener listener;
+    processor.addListener (&listener);
+    std::thread load ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); });
+    ASSERT_EQ (listener.reached.get_future().wait_for (std::chrono::seconds (20)), std::future_status::ready);
+
+    auto lockWasFree = false;
+    auto wasSuspended = false;
+    juce::AudioBuffer<float> buffer;
+    buffer.makeCopyOf (noise);
+
+    {
+        const juce::ScopedTryLock lock (processor.getCallbackLock());
+        lockWasFree = lock.isLocked();
+        wasSuspended = processor.isSuspended();
+    }
+
+    runBlockAsTheFormatsDo (processor, buffer);
+    listener.released.set_value();
+    load.join();
+    processor.removeListener (&listener);
+
+    EXPECT_TRUE (lockWasFree);
+    EXPECT_TRUE (wasSuspended);
+    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+
+    buffer.makeCopyOf (noise);
+    runBlockAsTheFormatsDo (processor, buffer);
+    EXPECT_GT (buffer.getMagnitude (0, 256), 0.0f);
+    EXPECT_EQ (testing_state::runningModuleOrder (processor), loaded);
 }
 
 TEST (ConcurrentControl, OnlyPermutationsOfTheSixModulesAreTakenAsOrder)
