@@ -23,8 +23,8 @@ using Clock = std::chrono::steady_clock;
     loads a library and while it runs an unloading module's static destructors: the schedule's
     destructor, joining a thread that waits for that lock, would hang the host's unload for
     good. Kept loaded, the module stays mapped when the host closes it, and its static
-    destructors run at process exit, where the loader's lock is not held. Needs no lock of ours:
-    it runs on a host thread that is creating a processor, when no unload can be under way. */
+    destructors run at process exit, where the loader's lock is not held. It runs on a host
+    thread that is creating a processor, when no unload can be under way. */
 void keepModuleLoaded()
 {
     Dl_info module {};
