@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <string>
@@ -29,13 +30,20 @@ std::string nameOf (const testing::TestParamInfo<UnloadCase>& info)
     return std::string (format) + "_" + moment + "_" + instance;
 }
 
-/** Our environment with the given variables added. */
-std::vector<std::string> environmentWith (const std::vector<std::string>& additions)
+std::string variableName (const std::string& variable)
 {
-    std::vector<std::string> variables (additions);
+    return variable.substr (0, variable.find ('='));
+}
+
+/** Our environment with the given variables ("NAME=value") set in it. */
+std::vector<std::string> environmentWith (const std::vector<std::string>& settings)
+{
+    std::vector<std::string> variables (settings);
 
     for (auto** variable = environ; *variable != nullptr; ++variable)
-        variables.emplace_back (*variable);
+        if (std::none_of (settings.begin(), settings.end(),
+                          [&] (const std::string& setting) { return variableName (setting) == variableName (*variable); }))
+            variables.emplace_back (*variable);
 
     return variables;
 }
