@@ -103,7 +103,9 @@ TEST_P (ModuleUnload, ReturnsAndTheHostEnds)
                                         environmentWith ({ "LD_PRELOAD=" SLOW_LIBCURL_LOAD,
                                                            "SLOW_LIBCURL_DELAY_MS=1500",
                                                            "SLOW_LIBCURL_STARTED=" + startedPath,
-                                                           "SLOW_LIBCURL_LOADED=" + loadedPath }),
+                                                           "SLOW_LIBCURL_LOADED=" + loadedPath,
+                                                           // In a sanitizer build: its runtime then loads after the shim.
+                                                           "ASAN_OPTIONS=verify_asan_link_order=0" }),
                                         30000);
 
     ASSERT_TRUE (status.has_value()) << "the host hung";
