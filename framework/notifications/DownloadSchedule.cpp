@@ -2,6 +2,8 @@
 
 #include "framework/io/HttpRequest.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -15,12 +17,30 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
+/** Keeps the module that holds this code loaded until the process ends.
+
+    The schedule's thread loads libcurl, and the dynamic loader holds its lock both while it
+    loads a library and while it runs an unloading module's static destructors: the schedule's
+    destructor, joining a thread that waits for that lock, would hang the host's unload for
+    good. Kept loaded, the module stays mapped when the host closes it, and its static
+    destructors run at process exit, where the loader's lock is not held. It runs on a host
+    thread that is creating a processor, when no unload can be under way. */
+void keepModuleLoaded()
+{
+    Dl_info module {};
+
+    // Fails harmlessly when this code is linked into the executable itself.
+    if (dladdr (reinterpret_cast<const void*> (&keepModuleLoaded), &module) != 0 && module.dli_fname != nullptr)
+        dlopen (module.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 class Schedule
 {
 public:
     static Schedule& get()
     {
-        // Lives inside this module: its destructor ends the thread when the module unloads.
+        // Lives inside this module; once its thread has run, the module stays loaded and the
+        // destructor ends the thread at process exit.
         static Schedule schedule;
         return schedule;
     }
@@ -40,6 +60,8 @@ public:
 
     void add (juce::Thread& download, juce::RelativeTime delay)
     {
+        std::call_once (moduleKeptLoaded, keepModuleLoaded);
+
         const std::lock_guard lock (mutex);
 
         if (find (download) != entries.end())
@@ -124,6 +146,7 @@ private:
         workerRunning = false;
     }
 
+    std::once_flag moduleKeptLoaded;
     std::mutex mutex;
     std::condition_variable wake;
     std::vector<Entry> entries;

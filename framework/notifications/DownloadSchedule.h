@@ -11,7 +11,8 @@ namespace torsel
     download and waits for nothing: adding and removing an entry only takes a lock (and the
     first entry starts the schedule's thread). libcurl is loaded on the schedule's thread
     too, before the first download is started, so that no processor's deletion ever waits
-    for the library to load. */
+    for the library to load. From the first add on, the module that holds this code stays
+    loaded until the process ends, whatever the host unloads. */
 class DownloadSchedule
 {
 public:
