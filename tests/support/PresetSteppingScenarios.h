@@ -59,10 +59,22 @@ inline void writeText (const std::string& path, const std::string& text)
     std::ofstream (path) << text;
 }
 
-/** A preset that sets Master Mix and leaves the rest to their defaults. */
+/** A preset that sets every parameter away from its default, Master Mix to the value given. */
 inline std::string presetWithMix (const char* mix)
 {
-    return std::string ("<Ostravel_SETTINGS MasterMix=\"") + mix + "\"/>";
+    const char* const attributes[] = {
+        "ContourLow", "ContourHigh", "ContourBypass", "VibeDepth", "VibeRate", "VibeSpread", "VibeBypass",
+        "SlapbackLevel", "SlapbackDelay", "SlapbackSpread", "SlapbackBypass", "AmbienceLevel", "AmbienceSize",
+        "AmbienceDamping", "AmbienceBypass", "EnsembleAmount", "EnsembleDepth", "EnsembleSpread", "EnsembleBypass",
+        "StereoSideLevel", "StereMonoBass", "StereoBypass", "MasterMix", "MasterGain", "MasterBypass",
+    };
+
+    std::string text = "<Ostravel_SETTINGS";
+
+    for (int i = 0; i < 25; ++i)
+        text += std::string (" ") + attributes[i] + "=\"" + (i == masterMixIndex ? std::string (mix) : std::to_string (0.61 - 0.02 * i)) + "\"";
+
+    return text + "/>";
 }
 
 inline std::string presetsFolderUnder (const std::string& dataHome)
@@ -137,7 +149,7 @@ inline void expectStatesAroundNamesThatXmlCannotHoldToReopen (const SessionOpene
 
         ASSERT_NE (withInit, nullptr);
         EXPECT_TRUE (mixIs (*withInit, 0.625)());
-        EXPECT_EQ (withInit->savedPresetName(), "");
+        EXPECT_EQ (withInit->savedPresetName(), juce::String());
         EXPECT_EQ (withInit->valuesReopened(), withInit->values());
     }
 }
