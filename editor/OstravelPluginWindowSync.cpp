@@ -112,7 +112,14 @@ void OstravelPluginWindow::changeListenerCallback (juce::ChangeBroadcaster* sour
     if (source != &presetBox)
         return;
 
-    processor.loadPreset (presetBox.getCurrentPresetPath());
+    // A listed file may have been deleted or replaced since the folder was read: the box then
+    // goes back to the preset that is still loaded.
+    if (! processor.loadPreset (presetBox.getCurrentPresetPath()))
+    {
+        presetBox.returnTo (processor.getCurrentPresetName());
+        return;
+    }
+
     followParametersAndOrder();
 }
 

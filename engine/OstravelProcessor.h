@@ -47,11 +47,15 @@ public:
     /** The state element: every parameter, the module order and the version. */
     std::unique_ptr<juce::XmlElement> createStateXml();
 
-    /** Applies a state element; with respectLocks, locked parameters keep their values. */
-    void setStateFromXml (const juce::XmlElement* xml, bool respectLocks);
+    /** Applies a state element; with respectLocks, locked parameters keep their values.
+        False, and nothing changes, for anything but one of our state elements. */
+    bool setStateFromXml (const juce::XmlElement* xml, bool respectLocks);
 
     juce::Result savePreset (const juce::File& file);
-    void loadPreset (const juce::String& path);
+    /** Reads the preset file at the full path and applies it around the locked parameters; only
+        then is it the current preset. False, and nothing changes, when the file could not be
+        read (gone, a folder, no preset of ours). */
+    bool loadPreset (const juce::String& path);
     void copyStateToClipboard();
     void pasteStateFromClipboard();
     void loadInitPreset();

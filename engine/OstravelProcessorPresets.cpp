@@ -31,13 +31,15 @@ juce::Result OstravelProcessor::savePreset (const juce::File& file)
     return juce::Result::ok();
 }
 
-void OstravelProcessor::loadPreset (const juce::String& path)
+bool OstravelProcessor::loadPreset (const juce::String& path)
 {
-    setCurrentPresetName (path);
     const auto xml = readPreset (path);
 
-    if (xml != nullptr)
-        setStateFromXml (xml.get(), true);
+    if (! setStateFromXml (xml.get(), true))
+        return false;
+
+    setCurrentPresetName (path);
+    return true;
 }
 
 void OstravelProcessor::copyStateToClipboard()

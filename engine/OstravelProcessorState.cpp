@@ -1,6 +1,7 @@
 #include "OstravelProcessor.h"
 
 #include "ProductInfo.h"
+#include "framework/io/UntrustedText.h"
 #include "framework/io/UntrustedXml.h"
 #include "framework/processor/ParameterGesture.h"
 
@@ -22,6 +23,14 @@ juce::String boundedPresetName (const juce::String& stored)
 {
     constexpr int longestPath = 4096;
     return stored.length() <= longestPath ? stored : juce::String();
+}
+
+/** A text as a state stores it: one that an XML document cannot hold (a preset path through a
+    folder named with a control character, say) is stored as empty, since a reader refuses
+    such a state whole and every value would be lost with it. */
+juce::String storableText (const juce::String& text)
+{
+    return torsel::isXmlStorableText (text) ? text : juce::String();
 }
 
 /** A stored lock list with only the names of existing parameters, each once, in its order
@@ -75,16 +84,18 @@ std::unique_ptr<juce::XmlElement> OstravelProcessor::createStateXml()
     return xml;
 }
 
-void OstravelProcessor::setStateFromXml (const juce::XmlElement* xml, bool respectLocks)
+bool OstravelProcessor::setStateFromXml (const juce::XmlElement* xml, bool respectLocks)
 {
     // The audio thread never waits for a load: the callback lock is held only to suspend and
     // to resume (blocks are silent in between), so the values, the order and the host's
     // notifications all go in outside it. Loads from different threads go in one at a time.
     const juce::ScopedLock oneLoadAtATime (stateLoadLock);
-    suspendProcessing (true);
 
     // The tag must match exactly: hasTagName would also take other letter cases.
-    if (xml != nullptr && xml->getTagName() == stateTag)
+    const auto isState = xml != nullptr && xml->getTagName() == stateTag;
+    suspendProcessing (true);
+
+    if (isState)
     {
         if (allowModulesToMove)
         {
@@ -109,14 +120,15 @@ void OstravelProcessor::setStateFromXml (const juce::XmlElement* xml, bool respe
     }
 
     suspendProcessing (false);
+    return isState;
 }
 
 void OstravelProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto xml = createStateXml();
-    xml->setAttribute ("Preset", getCurrentPresetName());
-    xml->setAttribute ("ParameterLock", getParameterLockText());
-    xml->setAttribute ("RandomLock", getRandomLockText());
+    xml->setAttribute ("Preset", storableText (getCurrentPresetName()));
+    xml->setAttribute ("ParameterLock", storableText (getParameterLockText()));
+    xml->setAttribute ("RandomLock", storableText (getRandomLockText()));
     copyXmlToBinary (*xml, destData);
 }
 

@@ -10,14 +10,17 @@ namespace
 {
 constexpr int rebuildDelayMs = 1000;
 
-/** The path with backslashes as slashes and every drive prefix "C:" to "Z:" taken out, so that
-    a path written on Windows finds the same file here. */
+/** The path with backslashes as slashes and a drive prefix ("C:" to "Z:", at the start or after
+    a leading slash) taken out, so that a path written on Windows finds the same file here. A
+    capital letter and a colon anywhere else belong to a name ("MIX: Wide.oqp"). */
 juce::String normalisedPresetPath (const juce::String& path)
 {
-    auto normalised = path.replaceCharacter ('\\', '/');
+    const auto normalised = path.replaceCharacter ('\\', '/');
+    const auto driveAt = normalised.startsWithChar ('/') ? 1 : 0;
+    const auto drive = normalised[driveAt];
 
-    for (auto drive = 'C'; drive <= 'Z'; ++drive)
-        normalised = normalised.replace (juce::String::charToString (drive) + ":", {});
+    if (drive >= 'C' && drive <= 'Z' && normalised[driveAt + 1] == ':')
+        return normalised.substring (driveAt + 2);
 
     return normalised;
 }
@@ -78,6 +81,13 @@ void ComboboxSubmenu::setPreset (const juce::String& path, bool textOnly, bool r
 
     if (! menuBuilt)
         needList();
+}
+
+void ComboboxSubmenu::returnTo (const juce::String& path)
+{
+    // The item stepped to is not current any more, whether or not the path is listed.
+    currentItemId = 0;
+    setPreset (path, false, true);
 }
 
 void ComboboxSubmenu::findInList (const juce::String& path)

@@ -36,10 +36,16 @@ public:
     void setChildLookAndFeel (juce::LookAndFeel* childLookAndFeel);
 
     /** Points the box at a preset without telling the listener: textOnly shows the text as it
-        stands; "Init" makes item 1 current; otherwise a full path (backslashes and drive
-        letters are tolerated) shows its name and, when it is listed, becomes current.
+        stands; "Init" makes item 1 current; otherwise a full path (backslashes and a Windows
+        drive prefix are tolerated) shows its name and, when it is listed, becomes current.
         rebuild reads the folder anew; the path is looked up again in the new list. */
     void setPreset (const juce::String& path, bool textOnly, bool rebuild);
+
+    /** Points the box back at the preset that stays loaded when the one picked or stepped to
+        could not be read (it was deleted or replaced since the folder was read): shows that
+        preset's name, reads the folder anew and makes it current when it is listed, else no
+        item. Tells the listener nothing. */
+    void returnTo (const juce::String& path);
 
     /** The path of the current item, or an empty text when no listed preset is current. */
     juce::String getCurrentPresetPath() const;

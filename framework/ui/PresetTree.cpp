@@ -1,6 +1,7 @@
 #include "PresetTree.h"
 
 #include "framework/io/FolderReader.h"
+#include "framework/io/UntrustedText.h"
 #include "framework/settings/PluginSettings.h"
 
 #include <sys/stat.h>
@@ -46,6 +47,14 @@ std::vector<Item> inNameOrder (std::vector<std::pair<juce::String, Item>> named)
 juce::File childOf (const juce::File& folder, const juce::String& name)
 {
     return juce::File (folder.getFullPathName() + "/" + name);
+}
+
+/** A state names its current preset by the file's full path, and a path that an XML document
+    cannot hold would make every state saved with it unreadable: such a file or folder is left
+    out, as one whose name is not UTF-8 is. */
+bool canStandInAState (const juce::File& file)
+{
+    return isXmlStorableText (file.getFullPathName());
 }
 
 bool isInside (const juce::String& path, const juce::String& folder)
@@ -137,7 +146,7 @@ private:
                 if (auto subfolder = listedSubfolder (child, realPath + "/" + entry->name, entry->isLink))
                     subfolders.emplace_back (subfolder->folder.getFileName(), std::move (*subfolder));
             }
-            else if (entry->kind == FolderReader::Kind::file && isPresetFileName (entry->name))
+            else if (entry->kind == FolderReader::Kind::file && isPresetFileName (entry->name) && canStandInAState (child))
             {
                 presets.emplace_back (entry->name, PresetFolder::Preset { entry->name.dropLastCharacters (4), child.getFullPathName() });
             }
@@ -167,6 +176,9 @@ private:
 
             listed = { linkTargetOf (subfolder), *target };
         }
+
+        if (! canStandInAState (listed.folder))
+            return std::nullopt;
 
         if (! visited.insert (listed.realPath.toStdString()).second)
             return std::nullopt;

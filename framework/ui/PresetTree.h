@@ -37,7 +37,8 @@ class PresetTree
 public:
     /** Reads the tree under the folder. Links to folders are followed only when their target
         lies inside the folder, and each real folder is listed once (so links back up the tree
-        end); hidden entries count, names that are not well-formed UTF-8 are left out. The scan
+        end); hidden entries count; names that are not well-formed UTF-8, and paths that an
+        XML document cannot hold (a control character, say), are left out. The scan
         stops at the limits, or when stopRequested says so, and keeps what it read. */
     static PresetTree scan (const juce::File& presetsFolder, const PresetScanLimits& limits,
                             const std::function<bool()>& stopRequested);

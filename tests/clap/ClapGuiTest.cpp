@@ -5,6 +5,7 @@
 #include "X11ParentWindow.h"
 #include "tests/support/DataFolderSandbox.h"
 #include "tests/support/ImageTestHelpers.h"
+#include "tests/support/PresetSteppingScenarios.h"
 #include "tests/support/RandomizerChecks.h"
 #include "tests/support/Watchdog.h"
 #include "tests/support/XErrorLog.h"
@@ -191,6 +192,84 @@ private:
     std::optional<X11ParentWindow> parent;
     bool created = false;
 };
+
+/** The values of the plug-in's 25 parameters, as the host reads them. */
+std::vector<double> ownValuesOf (const ClapInstance& instance)
+{
+    std::vector<double> values;
+
+    for (clap_id id = 0; id < 25; ++id)
+        values.push_back (instance.parameterValue (id));
+
+    return values;
+}
+
+/** An instance with its editor in the harness's window, for the preset scenarios every format
+    goes through. */
+class ClapSession : public testing_presets::HostSession
+{
+public:
+    explicit ClapSession (bool withEditor)
+    {
+        EXPECT_TRUE (instance->activate (48000.0, 1, 256));
+
+        if (withEditor)
+        {
+            editor.emplace (*instance);
+            EXPECT_TRUE (editor->isOpen());
+            editor->settledScreen();
+        }
+    }
+
+    ~ClapSession() override { editor.reset(); }
+
+    std::vector<double> values() const override { return ownValuesOf (*instance); }
+
+    void setValues (const std::vector<double>& values) override
+    {
+        std::vector<ParameterEvent> events;
+
+        for (size_t id = 0; id < values.size(); ++id)
+            events.push_back ({ CLAP_EVENT_PARAM_VALUE, (clap_id) id, values[id], 0 });
+
+        instance->flush (events);
+    }
+
+    // No "--sync": it waits for good when the pointer already rests on the button.
+    void clickNextPreset() override { xdotool (*instance, { "mousemove", "311", "30", "sleep", "0.1", "click", "1" }); }
+    bool runUntil (const std::function<bool()>& condition, int timeoutMs) override { return instance->runMainLoopUntil (condition, timeoutMs); }
+    juce::Image presetLabel() override { return editor->settledScreen().getClippedImage ({ 322, 10, 202, 25 }); }
+
+    juce::String savedPresetName() const override
+    {
+        const auto state = savedState();
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.data(), (int) state.size());
+        return xml != nullptr ? xml->getStringAttribute ("Preset") : "(no state)";
+    }
+
+    std::vector<double> valuesReopened() const override
+    {
+        auto reopened = createOstravel();
+        EXPECT_TRUE (reopened->loadState (savedState()));
+        return ownValuesOf (*reopened);
+    }
+
+private:
+    std::vector<uint8_t> savedState() const
+    {
+        std::vector<uint8_t> state;
+        EXPECT_TRUE (instance->saveState (state));
+        return state;
+    }
+
+    std::unique_ptr<ClapInstance> instance = createOstravel();
+    std::optional<OpenEditor> editor;
+};
+
+std::unique_ptr<testing_presets::HostSession> openClapSession (bool withEditor)
+{
+    return std::make_unique<ClapSession> (withEditor);
+}
 
 bool hostHasReceived (ClapInstance& instance, uint16_t type)
 {
@@ -634,4 +713,14 @@ TEST (ClapGui, ABlockReturnsWhileAPresetLoadFromTheEditorIsStoppedInside)
     auto io = noise (2, 256);
     ostravel->process (io, io, 256);
     EXPECT_GT (loudestOf (io), 0.0f);
+}
+
+TEST (ClapGui, StatesSavedAroundPresetNamesThatXmlCannotHoldReopenWithEveryValue)
+{
+    testing_presets::expectStatesAroundNamesThatXmlCannotHoldToReopen (openClapSession);
+}
+
+TEST (ClapGui, SteppingOntoAPresetThatVanishedKeepsTheLoadedPresetAndItsName)
+{
+    testing_presets::expectASteppedToPresetThatVanishedToKeepTheLoadedOne (openClapSession);
 }

@@ -1,5 +1,6 @@
 #include "PluginHost.h"
 #include "../support/MessagePump.h"
+#include "../support/PresetSteppingScenarios.h"
 #include "../support/ProgramsOnPath.h"
 #include "../support/RandomizerChecks.h"
 #include "../support/XErrorLog.h"
@@ -201,6 +202,93 @@ juce::Range<float> brightnessWithin (const juce::Image& image, juce::Rectangle<f
 /** Runs the message loop long enough for the editor's window to be drawn. */
 void letItDraw() { pumpMessages (700); }
 
+/** A real click on the next-preset button of the editor at scale 1, through the X server. (No
+    "--sync": it waits for good when the pointer already rests on the button.) */
+bool clickNextPreset()
+{
+    return xdotool ({ "mousemove", "311", "30", "sleep", "0.1", "click", "1" });
+}
+
+/** The values of the plug-in's own 25 parameters, as the host sees them. */
+std::vector<double> ownValuesOf (juce::AudioPluginInstance& instance)
+{
+    std::vector<double> values;
+
+    for (int i = 0; i < 25; ++i)
+        values.push_back (instance.getParameters()[i]->getValue());
+
+    return values;
+}
+
+/** An instance in a host window, for the preset scenarios every format goes through. */
+class Vst3Session : public testing_presets::HostSession
+{
+public:
+    explicit Vst3Session (std::unique_ptr<juce::AudioPluginInstance> instanceToUse, bool withEditor)
+        : instance (std::move (instanceToUse))
+    {
+        if (withEditor)
+        {
+            window.emplace (*instance);
+            letItDraw();
+        }
+    }
+
+    ~Vst3Session() override { window.reset(); }
+
+    std::vector<double> values() const override { return ownValuesOf (*instance); }
+
+    void setValues (const std::vector<double>& values) override
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            instance->getParameters()[(int) i]->setValueNotifyingHost ((float) values[i]);
+    }
+
+    void clickNextPreset() override { EXPECT_TRUE (::clickNextPreset()); }
+    bool runUntil (const std::function<bool()>& condition, int timeoutMs) override { return pumpUntil (condition, timeoutMs); }
+
+    juce::Image presetLabel() override
+    {
+        letItDraw();
+        return grabScreen ("preset-label").getClippedImage ({ 322, 10, 202, 25 });
+    }
+
+    juce::String savedPresetName() const override
+    {
+        const auto xml = pluginStateIn (savedState());
+        return xml != nullptr ? xml->getStringAttribute ("Preset") : "(no state)";
+    }
+
+    std::vector<double> valuesReopened() const override
+    {
+        const auto state = savedState();
+        auto reopened = createInstance();
+
+        if (reopened == nullptr)
+            return {};
+
+        reopened->setStateInformation (state.getData(), (int) state.getSize());
+        return ownValuesOf (*reopened);
+    }
+
+private:
+    juce::MemoryBlock savedState() const
+    {
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        return state;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::optional<HostWindow> window;
+};
+
+std::unique_ptr<testing_presets::HostSession> openVst3Session (bool withEditor)
+{
+    auto instance = createInstance();
+    return instance != nullptr ? std::make_unique<Vst3Session> (std::move (instance), withEditor) : nullptr;
+}
+
 /** The built plug-in, loaded before the host's own window system starts (as in a host that
     creates its windows later); no X error may be raised while a test runs. */
 class Vst3Editor : public testing::Test
@@ -333,8 +421,7 @@ TEST_F (Vst3Editor, OpensAndStepsWithPresetNamesThatAreNotUtf8)
     HostWindow host (*instance);
     letItDraw();
 
-    // A real click on the next-preset button, through the X server.
-    ASSERT_TRUE (xdotool ({ "mousemove", "--sync", "311", "30", "click", "1" }));
+    ASSERT_TRUE (clickNextPreset());
 
     EXPECT_TRUE (pumpUntil ([&] { return std::abs (mix->getValue() - 0.25f) < 1.0e-4f; }, 5000)) << mix->getValue();
 }
@@ -544,5 +631,15 @@ TEST_F (Vst3Editor, APanelDraggedThroughTheXServerMovesTheChainTheHostSaves)
         EXPECT_EQ (savedOrder(), expected);
         grabScreen ("editor-dragged-" + juce::String (scale));
     }
+}
+
+TEST_F (Vst3Editor, StatesSavedAroundPresetNamesThatXmlCannotHoldReopenWithEveryValue)
+{
+    testing_presets::expectStatesAroundNamesThatXmlCannotHoldToReopen (openVst3Session);
+}
+
+TEST_F (Vst3Editor, SteppingOntoAPresetThatVanishedKeepsTheLoadedPresetAndItsName)
+{
+    testing_presets::expectASteppedToPresetThatVanishedToKeepTheLoadedOne (openVst3Session);
 }
 } // namespace

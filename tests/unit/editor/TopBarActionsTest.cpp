@@ -76,7 +76,7 @@ protected:
     juce::File writePreset (const juce::String& relativePath) const
     {
         const auto file = presetsFolder().getChildFile (relativePath);
-        testing_data::writeBytes (file, "<Ostravel/>");
+        testing_data::writeBytes (file, "<Ostravel_SETTINGS/>");
         return file;
     }
 
@@ -533,7 +533,7 @@ TEST_F (TopBarActions, TheNameBoxAsksBeforeReplacingAndItsCancelButtonsChangeNot
     EXPECT_TRUE (widgettest::writeSnapshotPng (*currentAlert(), "save-replace-question.png"));
     ASSERT_TRUE (clickAndWaitForBox (*currentAlert(), torsel::SaveFileChooser::cancelButtonText, "Save Preset"));
     EXPECT_EQ (currentAlert(), nameBox);
-    EXPECT_EQ (existing.loadFileAsString(), "<Ostravel/>");
+    EXPECT_EQ (existing.loadFileAsString(), "<Ostravel_SETTINGS/>");
 
     // Replace writes it.
     ASSERT_TRUE (clickAndWaitForBox (*nameBox, torsel::SaveFileChooser::saveButtonText, "File already exists"));

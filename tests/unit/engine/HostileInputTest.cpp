@@ -121,13 +121,14 @@ TEST_P (HostileInput, HostStateEndsAndARefusalChangesNothing)
                     processor->getCurrentPresetName());
 }
 
-TEST_P (HostileInput, PresetFileEndsAndARefusalChangesNothingButTheName)
+TEST_P (HostileInput, PresetFileEndsAndARefusalChangesNothing)
 {
     auto processor = preparedProcessor();
     const auto file = sandbox.presetsFolder().getChildFile ("Hostile.oqp");
     writeBytes (file, document().text);
 
-    expectLoadEnds (*processor, "loadPreset", [&] { processor->loadPreset (file.getFullPathName()); }, file.getFullPathName());
+    expectLoadEnds (*processor, "loadPreset", [&] { processor->loadPreset (file.getFullPathName()); },
+                    processor->getCurrentPresetName());
     EXPECT_EQ (readBytes (file), document().text) << "a load never writes the file";
 }
 

@@ -85,7 +85,7 @@ TEST_F (Presets, SaveAndLoadRoundTripTheValuesAndTheOrder)
     const ProcessorSnapshot saved (processor);
 
     OstravelProcessor other;
-    other.loadPreset (file.getFullPathName());
+    EXPECT_TRUE (other.loadPreset (file.getFullPathName()));
 
     const ProcessorSnapshot loaded (other);
     EXPECT_EQ (loaded.valueBits, saved.valueBits);
@@ -180,19 +180,17 @@ void writeOversized (const juce::File& file, size_t size)
 
 class RefusedPreset : public Presets, public testing::WithParamInterface<RefusedPresetCase> {};
 
-TEST_P (RefusedPreset, ChangesNothingButThePresetName)
+TEST_P (RefusedPreset, ChangesNothingAndSaysSo)
 {
     setDistinctState (processor);
+    processor.setCurrentPresetName ("/before/Chosen.oqp");
     const auto file = presetFile ("Refused.oqp");
     GetParam().make (file);
     const ProcessorSnapshot before (processor);
 
-    processor.loadPreset (file.getFullPathName());
+    EXPECT_FALSE (processor.loadPreset (file.getFullPathName()));
 
-    const ProcessorSnapshot after (processor);
-    EXPECT_EQ (after.valueBits, before.valueBits);
-    EXPECT_EQ (after.moduleOrder, before.moduleOrder);
-    EXPECT_EQ (processor.getCurrentPresetName(), file.getFullPathName());
+    EXPECT_EQ (ProcessorSnapshot (processor), before) << "the values, the order and the preset name";
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -352,7 +350,7 @@ TEST_F (InitPreset, ItsValuesBecomeTheDefaultsHostsSee)
     EXPECT_EQ (valueOf (processor, ParameterIndex::ambienceSize), 0.25f);
 }
 
-TEST_F (InitPreset, ThatDoesNotParseLeavesTheTableDefaults)
+TEST_F (InitPreset, ThatDoesNotParseLeavesTheTableDefaultsAndTheName)
 {
     const auto init = writeInit ("not a preset");
 
@@ -361,6 +359,6 @@ TEST_F (InitPreset, ThatDoesNotParseLeavesTheTableDefaults)
     for (int i = 0; i < ParameterIndex::count; ++i)
         EXPECT_EQ (processor.getParameters()[i]->getDefaultValue(), parameterTable[(size_t) i].defaultValue);
 
-    EXPECT_EQ (processor.getCurrentPresetName(), init.getFullPathName());
+    EXPECT_EQ (processor.getCurrentPresetName(), "Default");
 }
 } // namespace

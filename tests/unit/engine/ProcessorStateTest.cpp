@@ -77,6 +77,36 @@ TEST_F (ProcessorState, ChunkRoundTripRestoresEverythingBitExactly)
     EXPECT_EQ (again, chunk);
 }
 
+TEST_F (ProcessorState, APresetNameNoXmlDocumentCanHoldIsSavedAsNoneAndTheValuesSurvive)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "/p/Plain.oqp", "/p/Plain.oqp" },
+        { "/p/Tab\tTab.oqp", "/p/Tab\tTab.oqp" },
+        { "/p/Lead\x01.oqp", "" },
+        { "/p/Pad\xef\xbf\xbe.oqp", "" },
+        { "/p/Esc\x1b[0m.oqp", "" },
+        { "/data\x1f/Presets/Init.oqp", "" },
+    };
+
+    setDistinctState (processor);
+    processor.setParameterLockText ("Vibe Rate");
+
+    for (const auto& [name, stored] : cases)
+    {
+        SCOPED_TRACE (testing::PrintToString (std::string (name)));
+        processor.setCurrentPresetName (juce::String::fromUTF8 (name));
+
+        juce::MemoryBlock chunk;
+        processor.getStateInformation (chunk);
+        OstravelProcessor restored;
+        restored.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+        auto expected = ProcessorSnapshot (processor);
+        expected.presetName = stored;
+        EXPECT_EQ (ProcessorSnapshot (restored), expected);
+    }
+}
+
 TEST_F (ProcessorState, RestoredLockListsAreSplitAtEveryBar)
 {
     const auto chunk = chunkAround (R"(<Ostravel_SETTINGS ParameterLock="Contour Low|Vibe Rate" RandomLock=""/>)");

@@ -205,25 +205,32 @@ TEST_F (PresetMenuTest, LinksBackUpTheTreeEndTheScan)
     EXPECT_EQ (outline (box.getMenu()), (Outline { "[a]", "  1 #1", "---", openFolderRow }));
 }
 
-TEST_F (PresetMenuTest, NamesThatAreNotUtf8AreLeftOutAndTheRestStepsAsBefore)
+TEST_F (PresetMenuTest, NamesThatAreNotUtf8OrThatNoStateCanHoldAreLeftOutAndTheRestStepsAsBefore)
 {
     writeExampleTree();
+    writePreset ("Tab\tTab.oqp");
 
     // A Latin-1 name as an archive made elsewhere unpacks it, a stray continuation byte before
     // a long name, overlong forms (one of them decoding to zero), a surrogate half, and a
-    // folder and a link with such names.
+    // folder and a link with such names. Then well-formed names with characters that no XML
+    // document can carry (the path of the current preset goes into every saved state), in a
+    // file, a folder and a link's target.
     for (const auto* name : { "Voil\xe0 - Ambient Pad 01.oqp", "\x80" "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA.oqp",
                               "\xc0\x80" "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA.oqp", "\xc1\x81\xc1\x81.oqp", "\xed\xa0\x80.oqp",
-                              "Caf\xe9/Inside.oqp" })
+                              "Caf\xe9/Inside.oqp", "Lead\x01.oqp", "Pad\xef\xbf\xbe.oqp", "Esc\x1b[0m.oqp", "Bell\x07/Inside.oqp",
+                              "Nested/Unit\x1f.oqp" })
         writeRawNamedPreset (name);
 
-    std::filesystem::create_directory_symlink ("a", presetsFolder().getFullPathName().toStdString() + "/Lien \xe0 a");
+    const auto root = presetsFolder().getFullPathName().toStdString();
+    std::filesystem::create_directory_symlink ("a", root + "/Lien \xe0 a");
+    std::filesystem::create_directory_symlink ("Bell\x07", root + "/Bell");
 
     rebuildNow();
 
-    EXPECT_EQ (outline (box.getMenu()), (Outline { "[a]", "  [x]", "    z #1", "  9 #2", "  10 #3", "B #4", "Init #5", "---", openFolderRow }));
+    EXPECT_EQ (outline (box.getMenu()), (Outline { "[a]", "  [x]", "    z #1", "  9 #2", "  10 #3", "[Nested]", "B #4", "Init #5",
+                                                   "Tab\tTab #6", "---", openFolderRow }));
 
-    const char* const forward[] = { "z", "9", "10", "B", "Init", "z" };
+    const char* const forward[] = { "z", "9", "10", "B", "Init", "Tab\tTab", "z" };
 
     for (const auto* label : forward)
     {
@@ -232,8 +239,8 @@ TEST_F (PresetMenuTest, NamesThatAreNotUtf8AreLeftOutAndTheRestStepsAsBefore)
     }
 
     box.selectPrevious();
-    EXPECT_EQ (box.getText(), "Init");
-    EXPECT_EQ (box.getCurrentPresetPath(), pathOf ("Init.oqp"));
+    EXPECT_EQ (box.getText(), "Tab\tTab");
+    EXPECT_EQ (box.getCurrentPresetPath(), pathOf ("Tab\tTab.oqp"));
 }
 
 TEST_F (PresetMenuTest, AScanCutShortByALimitSaysSoInTheMenu)
@@ -423,6 +430,8 @@ TEST_F (PresetMenuTest, PointsAtPresetsByTextInitOrPath)
     writeExampleTree();
     writePreset ("Drive D:Mixes/Warm.oqp");
     writePreset ("Drive Mixes/Warm.oqp");
+    writePreset ("MIX: Wide.oqp");
+    writePreset ("MIX Wide.oqp");
     const auto windowsStyle = [this] (const char* drive, const juce::String& relativePath)
     { return juce::String (drive) + pathOf (relativePath).replaceCharacter ('/', '\\'); };
 
@@ -432,8 +441,11 @@ TEST_F (PresetMenuTest, PointsAtPresetsByTextInitOrPath)
         { pathOf ("a/10.oqp"), false, "10", "a/10.oqp" },
         { windowsStyle ("C:", "a/9.oqp"), false, "9", "a/9.oqp" },
         { windowsStyle ("Z:", "Init.oqp"), false, "Init", "Init.oqp" },
+        { windowsStyle ("/D:", "a/x/z.oqp"), false, "z", "a/x/z.oqp" },
         { windowsStyle ("c:", "Init.oqp"), false, "Init", "B.oqp" },
-        { pathOf ("Drive D:Mixes/Warm.oqp"), false, "Warm", "Drive Mixes/Warm.oqp" },
+        { pathOf ("Drive D:Mixes/Warm.oqp"), false, "Warm", "Drive D:Mixes/Warm.oqp" },
+        { pathOf ("MIX: Wide.oqp"), false, "MIX: Wide", "MIX: Wide.oqp" },
+        { windowsStyle ("C:", "MIX: Wide.oqp"), false, "MIX: Wide", "MIX: Wide.oqp" },
         { pathOf ("Gone.oqp"), false, "Gone", "B.oqp" },
         { "init", false, "init", "B.oqp" },
         { "Relative/Name.oqp", false, "Name", "B.oqp" },
@@ -452,6 +464,29 @@ TEST_F (PresetMenuTest, PointsAtPresetsByTextInitOrPath)
         EXPECT_EQ (box.getCurrentPresetPath(), pathOf (test.current));
         EXPECT_EQ (deliveredChanges(), 0);
     }
+}
+
+TEST_F (PresetMenuTest, GoingBackAfterAFailedLoadShowsThePresetStillLoadedAndRescans)
+{
+    writeExampleTree();
+    pointAt ("B.oqp");
+    juce::File (pathOf ("Init.oqp")).deleteFile();
+    box.selectNext(); // onto Init, which the list still has
+
+    EXPECT_EQ (box.getText(), "Init");
+    box.returnTo (pathOf ("B.oqp"));
+    EXPECT_EQ (box.getText(), "B");
+    waitForList();
+    EXPECT_EQ (box.getCurrentPresetPath(), pathOf ("B.oqp"));
+    EXPECT_EQ (box.getNextItemId(), 5) << "Init is no longer listed";
+
+    // A preset that is not listed (from a host's state, say): no item is current.
+    box.selectPrevious();
+    box.returnTo ("/elsewhere/Kept.oqp");
+    waitForList();
+    EXPECT_EQ (box.getText(), "Kept");
+    EXPECT_EQ (box.getCurrentItemId(), 0);
+    EXPECT_EQ (deliveredChanges(), 2) << "only the steps tell the listener";
 }
 
 TEST_F (PresetMenuTest, TheFirstCallBuildsTheMenuAfterLookingUpThePath)

@@ -55,6 +55,33 @@ TEST (OutsideNames, OnlyWellFormedUtf8BecomesAString)
     }
 }
 
+TEST (OutsideNames, OnlyCharactersAnXmlDocumentCarriesAreStorable)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "", true },
+        { "Plain", true },
+        { "Tab\tTab", true },
+        { "Line\nFeed\rReturn", true },
+        { "Voil\xc3\xa0 \xe2\x82\xac \xf0\x9f\x8e\xb9", true },
+        { "\xef\xbf\xbd", true },        // U+FFFD
+        { "\xef\xbf\xbf" "A", false },   // U+FFFF
+        { "Pad\xef\xbf\xbe", false },    // U+FFFE
+        { "\xf4\x8f\xbf\xbf", true },    // U+10FFFF
+        { "Lead\x01", false },
+        { "Esc\x1b[0m", false },
+        { "\x1f", false },
+        { "\x0b", false },
+        { "\x7f", true },                // DEL is allowed in XML 1.0
+        { " ", true },
+    };
+
+    for (const auto& [bytes, storable] : cases)
+    {
+        SCOPED_TRACE (testing::PrintToString (std::string (bytes)));
+        EXPECT_EQ (torsel::isXmlStorableText (juce::String::fromUTF8 (bytes)), storable);
+    }
+}
+
 TEST (OutsideNames, AnEnvironmentVariableThatIsNotUtf8ReadsAsUnset)
 {
     const std::pair<std::optional<std::string>, std::string> cases[] = {
