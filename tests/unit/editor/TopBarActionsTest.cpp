@@ -660,6 +660,15 @@ TEST_F (TopBarActions, TheSystemDialogSavesPresetsTheMenuListsUnderAWindowManage
     EXPECT_EQ (window().presetBox.getCurrentPresetPath(), pad.getFullPathName());
     EXPECT_EQ (processor().getCurrentPresetName(), pad.getFullPathName());
 
+    // A name no file system takes is refused with a note; nothing is written.
+    saveTyping ({ "key ctrl+a", "type --delay 5 " + juce::String::repeatedString ("a", 252), "key Return" });
+    ASSERT_TRUE (pumpUntil ([] { return currentAlert() != nullptr; }, 5000));
+    EXPECT_TRUE (messageOf (*currentAlert()).contains ("too long")) << messageOf (*currentAlert());
+    pumpMessages (500);
+    xdotool ("key Return");
+    ASSERT_TRUE (pumpUntil ([] { return currentAlert() == nullptr; }, 5000));
+    EXPECT_EQ (processor().getCurrentPresetName(), pad.getFullPathName());
+
     // "Keep" is no file, so zenity asks nothing; "Keep.oqp" is, so the box asks, and Return
     // answers no.
     saveTyping ({ "key ctrl+a", typeKeep, "key Return" });
