@@ -42,7 +42,7 @@ bool isUsableFolderPath (const juce::String& path)
     return path.trimStart().isNotEmpty() && path.startsWithChar ('/');
 }
 
-FileNameFault checkFileName (const juce::String& typedName) noexcept
+FileNameFault checkFileName (const juce::String& typedName)
 {
     // Checked first: nothing else may read a String holding malformed text.
     if (! isWellFormedText (typedName) || ! isXmlStorableText (typedName) || hasControlCharacter (typedName))

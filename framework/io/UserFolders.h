@@ -19,11 +19,12 @@ enum class FileNameFault
     tooLong             ///< more than the file system's 255 bytes
 };
 
-/** Such names are refused, not cleaned, so nothing is saved under a name the user did not
-    see (and juce::File::getChildFile would take "..", "/x" or "~x" to another folder). Names
-    that a state or preset could not record are refused too: the file would be saved and then
-    be lost to every list that reads its name back. */
-FileNameFault checkFileName (const juce::String& typedName) noexcept;
+/** What keeps the name from being one plain file name (none when it is one). Such names are
+    refused, not cleaned, so nothing is saved under a name the user did not see (and
+    juce::File::getChildFile would take "..", "/x" or "~x" to another folder). Names that a
+    state or preset could not record are refused too: the file would be saved and then be lost
+    to every list that reads its name back. */
+FileNameFault checkFileName (const juce::String& typedName);
 
 /** The file a name the user typed stands for inside the folder, or nothing when checkFileName
     finds a fault in it. */

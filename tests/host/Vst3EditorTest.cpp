@@ -378,6 +378,7 @@ TEST_F (Vst3Editor, SavesThroughTheNameBoxWithNamesThatAreNotUtf8AroundIt)
 
     ASSERT_NE (instance, nullptr);
     HostWindow host (*instance);
+    // Real clicks on the save button; the box is centred on the editor and drawn at its scale.
     const auto openNameBox = [&host] { return clickSaveAndWaitFor (host, saveBoxTitle); };
     const juce::String boxTitle (saveBoxTitle);
 

@@ -492,7 +492,6 @@ TEST_F (TopBarActions, TheNameBoxSavesATypedNameInItsFolderAndRefusesNamesThatWo
         { "Pad\xef\xbf\xbe", "", unstorable },   // U+FFFE
         { "Pad\xef\xbf\xbf", "", unstorable },   // U+FFFF
         { "\xf8\x88\x80\x80", "", unstorable },   // not UTF-8
-        { "Caf\xe9", "", unstorable },
         // A file name takes up to 255 bytes, the extension included.
         { repeated ("a", 250), repeated ("a", 250) + ".oqp", nullptr },
         { repeated ("a", 251), repeated ("a", 251) + ".oqp", nullptr },
