@@ -11,6 +11,29 @@ std::unique_ptr<juce::XmlElement> readPreset (const juce::String& path)
 {
     return juce::File::isAbsolutePath (path) ? torsel::parseUntrustedXmlFile (juce::File (path)) : nullptr;
 }
+
+/** Writes the document beside the file and then moves it into place, as XmlElement::writeTo
+    does, but under a short temporary name: writeTo's adds 13 characters to the file's own, so
+    a name near the file system's 255-byte limit could not be saved. */
+bool writeWhole (const juce::XmlElement& document, const juce::File& file)
+{
+    const juce::TemporaryFile temporary (file, file.getParentDirectory().getNonexistentChildFile (".saving", ".tmp", false));
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (! out.openedOk())
+            return false;
+
+        document.writeTo (out);
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
 } // namespace
 
 juce::Result OstravelProcessor::savePreset (const juce::File& file)
@@ -19,13 +42,13 @@ juce::Result OstravelProcessor::savePreset (const juce::File& file)
         return juce::Result::fail ("No preset file was given.");
 
     // Only the folders are created beforehand: the file itself appears only once it has been
-    // written completely (writeTo writes a temporary file and moves it into place).
+    // written completely.
     const auto folder = file.getParentDirectory().createDirectory();
 
     if (folder.failed())
         return folder;
 
-    if (! createStateXml()->writeTo (file))
+    if (! writeWhole (*createStateXml(), file))
         return juce::Result::fail ("Could not write the preset file " + file.getFullPathName());
 
     return juce::Result::ok();

@@ -2,6 +2,7 @@
 
 #include "UntrustedText.h"
 
+#include <climits>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -26,7 +27,7 @@ juce::String homeFromPasswordDatabase()
     return isUsableFolderPath (home) && home != "/" ? home : juce::String();
 }
 
-bool hasControlCharacter (const juce::String& text)
+bool hasControlCharacter (const juce::String& text) noexcept
 {
     for (auto c = text.getCharPointer(); ! c.isEmpty(); ++c)
         if (*c < 0x20 || *c == 0x7f)
@@ -41,10 +42,21 @@ bool isUsableFolderPath (const juce::String& path)
     return path.trimStart().isNotEmpty() && path.startsWithChar ('/');
 }
 
+FileNameFault checkFileName (const juce::String& typedName)
+{
+    // Checked first: nothing else may read a String holding malformed text.
+    if (! isWellFormedText (typedName) || ! isXmlStorableText (typedName) || hasControlCharacter (typedName))
+        return FileNameFault::unstorableText;
+
+    if (typedName.trim().isEmpty() || typedName == "." || typedName == ".." || typedName.containsChar ('/'))
+        return FileNameFault::notAName;
+
+    return typedName.getNumBytesAsUTF8() > (size_t) NAME_MAX ? FileNameFault::tooLong : FileNameFault::none;
+}
+
 std::optional<juce::File> fileNamedInFolder (const juce::File& folder, const juce::String& typedName)
 {
-    if (typedName.trim().isEmpty() || typedName == "." || typedName == ".." || typedName.containsChar ('/')
-        || hasControlCharacter (typedName))
+    if (checkFileName (typedName) != FileNameFault::none)
         return std::nullopt;
 
     return juce::File (folder.getFullPathName() + "/" + typedName);

@@ -10,10 +10,24 @@ namespace torsel
     relative one would put the user's files wherever the host happens to run). */
 bool isUsableFolderPath (const juce::String& path);
 
-/** The file a name the user typed stands for inside the folder, or nothing when the name is
-    not one plain file name there: blank, "." or "..", or holding a "/" or a control character.
-    Such names are refused, not cleaned, so nothing is saved under a name the user did not see
-    (and juce::File::getChildFile would take "..", "/x" or "~x" to another folder). */
+/** What keeps a name the user typed from being one plain file name in a folder. */
+enum class FileNameFault
+{
+    none,
+    notAName,           ///< blank, "." or "..", or holding a "/"
+    unstorableText,     ///< not well-formed UTF-8, or holding a control character, U+FFFE or U+FFFF
+    tooLong             ///< more than the file system's 255 bytes
+};
+
+/** What keeps the name from being one plain file name (none when it is one). Such names are
+    refused, not cleaned, so nothing is saved under a name the user did not see (and
+    juce::File::getChildFile would take "..", "/x" or "~x" to another folder). Names that a
+    state or preset could not record are refused too: the file would be saved and then be lost
+    to every list that reads its name back. */
+FileNameFault checkFileName (const juce::String& typedName);
+
+/** The file a name the user typed stands for inside the folder, or nothing when checkFileName
+    finds a fault in it. */
 std::optional<juce::File> fileNamedInFolder (const juce::File& folder, const juce::String& typedName);
 
 /** The user's home folder: HOME when it is usable and well-formed UTF-8, else the password

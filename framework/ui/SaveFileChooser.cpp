@@ -1,7 +1,5 @@
 #include "SaveFileChooser.h"
 
-#include "framework/io/UserFolders.h"
-
 #include <utility>
 
 namespace torsel
@@ -10,6 +8,11 @@ namespace
 {
 const char* const nameLabel = "File name";
 const char* const refusedNameNote = "Type a file name: not empty, not \".\" or \"..\", and without \"/\".";
+const char* const unstorableNameNote = "The name holds characters that cannot be saved: control characters, "
+                                       "U+FFFE or U+FFFF, or bytes that are not UTF-8 text.";
+const char* const tooLongNameNote = "The name is too long: a file name takes at most 255 bytes with its extension "
+                                    "(letters beyond plain ASCII take two to four bytes each).";
+const char* const neutralName = "Untitled";
 const char* const replaceTitle = "File already exists";
 const char* const replaceQuestionText = "\"%s\" already exists. Do you want to replace it?";
 
@@ -22,6 +25,30 @@ juce::String extensionOfFirstPattern (const juce::String& patterns)
     const auto first = juce::StringArray::fromTokens (patterns, ";,", "")[0].trim();
     const auto extension = first.fromFirstOccurrenceOf ("*", false, false);
     return first.startsWith ("*.") && ! extension.containsAnyOf ("*?") ? extension : juce::String();
+}
+
+/** The button of the box showing this text. */
+juce::Component& buttonOf (juce::AlertWindow& box, const juce::String& text)
+{
+    for (auto* child : box.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+            return *button;
+
+    jassertfalse;
+    return box;
+}
+
+juce::String noteAbout (FileNameFault fault)
+{
+    switch (fault)
+    {
+        case FileNameFault::notAName:       return refusedNameNote;
+        case FileNameFault::unstorableText: return unstorableNameNote;
+        case FileNameFault::tooLong:        return tooLongNameNote;
+        case FileNameFault::none:           break;
+    }
+
+    return {};
 }
 } // namespace
 
@@ -47,10 +74,39 @@ void SaveFileChooser::launchAsync (std::function<void (const juce::File&)> onAns
         return;
     }
 
-    systemDialog = std::make_unique<juce::FileChooser> (title, initialFile, filePatterns, true, false, nullptr);
+    systemDialog = std::make_unique<juce::FileChooser> (title, getSystemDialogStart(), filePatterns, true, false, nullptr);
     systemDialog->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                    | juce::FileBrowserComponent::warnAboutOverwriting,
-                               [this] (const juce::FileChooser& chooser) { finish (chooser.getResult()); });
+                               [this] (const juce::FileChooser& chooser) { systemDialogAnswered (chooser.getResult()); });
+}
+
+juce::File SaveFileChooser::getSystemDialogStart() const
+{
+    // Handed a folder, zenity opens in it and offers the folder's own name as the file name.
+    return initialFile.isDirectory() ? juce::File (initialFile.getFullPathName() + "/" + neutralName + extension) : initialFile;
+}
+
+void SaveFileChooser::systemDialogAnswered (const juce::File& chosen)
+{
+    if (chosen == juce::File())
+    {
+        finish ({});
+        return;
+    }
+
+    const auto name = chosen.getFileName();
+
+    if (const auto fault = checkName (name); fault != FileNameFault::none)
+    {
+        juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, noteAbout (fault), nullptr, nullptr);
+        finish ({});
+        return;
+    }
+
+    // The dialog asked about replacing the file the user chose; one that gains the extension
+    // is another file.
+    const auto file = *fileNamedInFolder (chosen.getParentDirectory(), withExtension (name));
+    answerWith (file, file == chosen, [this] { finish ({}); });
 }
 
 juce::File SaveFileChooser::getFolder() const
@@ -64,15 +120,16 @@ juce::String SaveFileChooser::getOfferedName() const
     return extension.isNotEmpty() && name.endsWith (extension) ? name.dropLastCharacters (extension.length()) : name;
 }
 
-std::optional<juce::File> SaveFileChooser::fileForTypedName (const juce::String& typedName) const
+juce::String SaveFileChooser::withExtension (const juce::String& name) const
 {
-    const auto file = fileNamedInFolder (getFolder(), typedName);
+    return name.endsWith (extension) ? name : name + extension;
+}
 
+FileNameFault SaveFileChooser::checkName (const juce::String& name) const
+{
     // Checked before the extension goes on: a refused ".." must not pass as "...oqp".
-    if (! file.has_value() || typedName.endsWith (extension))
-        return file;
-
-    return juce::File (file->getFullPathName() + extension);
+    const auto fault = checkFileName (name);
+    return fault != FileNameFault::none ? fault : checkFileName (withExtension (name));
 }
 
 //==============================================================================
@@ -93,8 +150,7 @@ void SaveFileChooser::showNameBox()
 
 void SaveFileChooser::waitForName()
 {
-    showModally (*nameBox, [this] (int result) { nameBoxAnswered (result); });
-    nameBox->getTextEditor (nameEditorName)->grabKeyboardFocus();
+    showModally (*nameBox, *nameBox->getTextEditor (nameEditorName), [this] (int result) { nameBoxAnswered (result); });
 }
 
 void SaveFileChooser::nameBoxAnswered (int result)
@@ -105,38 +161,41 @@ void SaveFileChooser::nameBoxAnswered (int result)
         return;
     }
 
-    const auto file = fileForTypedName (nameBox->getTextEditorContents (nameEditorName));
+    const auto typedName = nameBox->getTextEditorContents (nameEditorName);
 
-    if (! file.has_value())
+    if (const auto fault = checkName (typedName); fault != FileNameFault::none)
     {
-        nameBox->setMessage (getFolder().getFullPathName() + "\n\n" + refusedNameNote);
+        nameBox->setMessage (getFolder().getFullPathName() + "\n\n" + noteAbout (fault));
         waitForName();
         return;
     }
 
-    if (file->exists())
-    {
-        askAboutReplacing (*file);
-        return;
-    }
-
-    finish (*file);
+    answerWith (*fileNamedInFolder (getFolder(), withExtension (typedName)), false, [this] { waitForName(); });
 }
 
-void SaveFileChooser::askAboutReplacing (const juce::File& file)
+void SaveFileChooser::answerWith (const juce::File& file, bool replacingWasConfirmed, std::function<void()> onCancel)
 {
-    replaceQuestion = makeBox (replaceTitle, juce::String (replaceQuestionText).replace ("%s", file.getFileName()));
-    replaceQuestion->addButton (replaceButtonText, 1, returnKey);
-    replaceQuestion->addButton (cancelButtonText, 0, escapeKey);
+    if (file.exists() && ! replacingWasConfirmed)
+        askAboutReplacing (file, std::move (onCancel));
+    else
+        finish (file);
+}
 
-    showModally (*replaceQuestion, [this, file] (int result)
+void SaveFileChooser::askAboutReplacing (const juce::File& file, std::function<void()> onCancel)
+{
+    // Replacing takes a click: Return, typed on from the name, answers no.
+    replaceQuestion = makeBox (replaceTitle, juce::String (replaceQuestionText).replace ("%s", file.getFileName()));
+    replaceQuestion->addButton (replaceButtonText, 1);
+    replaceQuestion->addButton (cancelButtonText, 0, escapeKey, returnKey);
+
+    showModally (*replaceQuestion, buttonOf (*replaceQuestion, cancelButtonText), [this, file, onCancel = std::move (onCancel)] (int result)
                  {
                      replaceQuestion.reset();
 
                      if (result != 0)
                          finish (file);
                      else
-                         waitForName();
+                         onCancel();
                  });
 }
 
@@ -164,8 +223,15 @@ std::unique_ptr<juce::AlertWindow> SaveFileChooser::makeBox (const juce::String&
     return box;
 }
 
-void SaveFileChooser::showModally (juce::AlertWindow& box, std::function<void (int)> onResult)
+void SaveFileChooser::showModally (juce::AlertWindow& box, juce::Component& focused, std::function<void (int)> onResult)
 {
+    // The box's window takes the keyboard focus only once it is on the screen, and a window
+    // manager may hand it over later still: JUCE then gives it to the box's first component in
+    // focus order, which would be a button (AlertWindow numbers them 1, nothing else), so
+    // typing went nowhere and Return pressed that button. This puts the given one first.
+    for (auto* child : box.getChildren())
+        child->setExplicitFocusOrder (child == &focused ? 1 : 2);
+
     // The box may be gone by the time its result is delivered (a new save replaced it).
     box.enterModalState (true, juce::ModalCallbackFunction::create ([shown = juce::Component::SafePointer<juce::AlertWindow> (&box),
                                                                       onResult = std::move (onResult)] (int result)
@@ -174,5 +240,6 @@ void SaveFileChooser::showModally (juce::AlertWindow& box, std::function<void (i
                                                                              onResult (result);
                                                                      }),
                          false);
+    focused.grabKeyboardFocus();
 }
 } // namespace torsel

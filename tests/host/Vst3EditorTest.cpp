@@ -289,6 +289,31 @@ std::unique_ptr<testing_presets::HostSession> openVst3Session (bool withEditor)
     return instance != nullptr ? std::make_unique<Vst3Session> (std::move (instance), withEditor) : nullptr;
 }
 
+const char* const saveBoxTitle = "Save Preset";
+
+/** How many entries a folder holds, counted without JUCE (whose folder listing a name that
+    is not UTF-8 would break). */
+long entriesIn (const std::string& folder)
+{
+    const std::filesystem::directory_iterator listing (folder);
+    return std::distance (begin (listing), end (listing));
+}
+
+/** Clicks the save button (31 x 25 at (525, 10) of the 900-pixel-wide editor) through the X
+    server and waits for the window of that title; answers where it lies on the screen. */
+juce::Rectangle<int> clickSaveAndWaitFor (HostWindow& host, const juce::String& title)
+{
+    letItDraw();
+    const auto scale = host.editor->getWidth() / 900.0;
+    const auto centre = host.editor->getScreenPosition() + (juce::Point<double> (540.5, 22.5) * scale).toInt();
+    // From one pixel beside it: a synchronous move onto the point the pointer is at never ends.
+    EXPECT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (centre.x + 1), juce::String (centre.y),
+                            "mousemove", "--sync", juce::String (centre.x), juce::String (centre.y), "click", "1" }));
+    EXPECT_TRUE (pumpUntil ([&] { return ! shownWindowTitled (title).isEmpty(); }, 5000));
+    letItDraw();
+    return shownWindowTitled (title);
+}
+
 /** The built plug-in, loaded before the host's own window system starts (as in a host that
     creates its windows later); no X error may be raised while a test runs. */
 class Vst3Editor : public testing::Test
@@ -440,20 +465,9 @@ TEST_F (Vst3Editor, SavesThroughTheNameBoxWithNamesThatAreNotUtf8AroundIt)
 
     ASSERT_NE (instance, nullptr);
     HostWindow host (*instance);
-    const juce::String boxTitle ("Save Preset");
-
-    // Real clicks on the save button (31 x 25 at (525, 10) of the 900-pixel-wide editor); the
-    // box is centred on the editor and drawn at its scale.
-    const auto openNameBox = [&]
-    {
-        letItDraw();
-        const auto scale = host.editor->getWidth() / 900.0;
-        const auto centre = (juce::Point<double> (540.5, 22.5) * scale).toInt();
-        EXPECT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (centre.x), juce::String (centre.y), "click", "1" }));
-        EXPECT_TRUE (pumpUntil ([&] { return ! shownWindowTitled (boxTitle).isEmpty(); }, 5000));
-        letItDraw();
-        return shownWindowTitled (boxTitle);
-    };
+    // Real clicks on the save button; the box is centred on the editor and drawn at its scale.
+    const auto openNameBox = [&host] { return clickSaveAndWaitFor (host, saveBoxTitle); };
+    const juce::String boxTitle (saveBoxTitle);
 
     const auto boxAtScaleOne = openNameBox();
     ASSERT_FALSE (boxAtScaleOne.isEmpty());
@@ -474,12 +488,7 @@ TEST_F (Vst3Editor, SavesThroughTheNameBoxWithNamesThatAreNotUtf8AroundIt)
     EXPECT_EQ (xml->getStringAttribute ("Preset"), saved.getFullPathName());
 
     // Larger and odd scales: the box grows with the editor. Escape closes it and saves nothing.
-    // (Counted without JUCE, whose folder listing these names would break in this process too.)
-    const auto userFiles = [&presets]
-    {
-        const std::filesystem::directory_iterator listing (presets + "/User");
-        return std::distance (begin (listing), end (listing));
-    };
+    const auto userFiles = [&presets] { return entriesIn (presets + "/User"); };
     const auto userFilesBefore = userFiles();
     const auto savedAt = saved.getLastModificationTime();
 
@@ -501,6 +510,124 @@ TEST_F (Vst3Editor, SavesThroughTheNameBoxWithNamesThatAreNotUtf8AroundIt)
         EXPECT_EQ (userFiles(), userFilesBefore);
         EXPECT_EQ (saved.getLastModificationTime(), savedAt);
     }
+}
+
+// The name field has the keyboard focus each time the box shows, also after the replace
+// question was answered no; Return on that question answers no. Run on a bare X server and
+// under a window manager, which hands each new window the focus after the box asked for it.
+TEST_F (Vst3Editor, EverySaveThroughTheNameBoxTakesTheNameTypedIntoIt)
+{
+    const testing_data::ScopedProgramsOnly noSystemDialogs { "which", "xdotool", "import" };
+    const auto userFolder = juce::File (juce::String (std::getenv ("XDG_DATA_HOME")) + "/Ombrique/Presets/Ostravel/User");
+    ASSERT_NE (instance, nullptr);
+    auto* mix = findParameter (*instance, "Master Mix");
+    ASSERT_NE (mix, nullptr);
+    HostWindow host (*instance);
+    userFolder.createDirectory();
+    const auto filesBefore = entriesIn (userFolder.getFullPathName().toStdString());
+
+    const auto savedMix = [&userFolder] (const char* name)
+    {
+        const auto xml = juce::XmlDocument::parse (userFolder.getChildFile (name));
+        return xml != nullptr ? xml->getDoubleAttribute ("MasterMix", -1.0) : -1.0;
+    };
+
+    // From the second save on the box offers the current preset's name, selected.
+    struct Save { float mix; juce::StringArray keysFirst; const char* typed; const char* file; };
+    const Save saves[] = {
+        { 0.125f, {}, "First", "First.oqp" },
+        { 0.25f, {}, "Second", "Second.oqp" },
+        { 0.375f, { "ctrl+a", "BackSpace" }, "Third", "Third.oqp" },
+    };
+
+    for (const auto& save : saves)
+    {
+        SCOPED_TRACE (save.typed);
+        mix->setValueNotifyingHost (save.mix);
+        ASSERT_FALSE (clickSaveAndWaitFor (host, saveBoxTitle).isEmpty());
+
+        if (! save.keysFirst.isEmpty())
+        {
+            juce::StringArray keys ("key");
+            keys.addArray (save.keysFirst);
+            ASSERT_TRUE (xdotool (keys));
+        }
+
+        ASSERT_TRUE (xdotool ({ "type", "--delay", "20", save.typed }));
+        ASSERT_TRUE (xdotool ({ "key", "Return" }));
+        ASSERT_TRUE (pumpUntil ([&] { return userFolder.getChildFile (save.file).existsAsFile(); }, 5000));
+        EXPECT_TRUE (pumpUntil ([&] { return shownWindowTitled (saveBoxTitle).isEmpty(); }, 5000));
+    }
+
+    // Return on the offered name asks about replacing it; Return again answers no and the
+    // name typed next is saved instead.
+    mix->setValueNotifyingHost (0.5f);
+    ASSERT_FALSE (clickSaveAndWaitFor (host, saveBoxTitle).isEmpty());
+    ASSERT_TRUE (xdotool ({ "key", "Return" }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! shownWindowTitled ("File already exists").isEmpty(); }, 5000));
+    letItDraw();
+    ASSERT_TRUE (xdotool ({ "key", "Return" }));
+    ASSERT_TRUE (pumpUntil ([&] { return shownWindowTitled ("File already exists").isEmpty(); }, 5000));
+    letItDraw();
+    ASSERT_TRUE (xdotool ({ "type", "--delay", "20", "Fourth" }));
+    ASSERT_TRUE (xdotool ({ "key", "Return" }));
+    ASSERT_TRUE (pumpUntil ([&] { return userFolder.getChildFile ("Fourth.oqp").existsAsFile(); }, 5000));
+
+    EXPECT_EQ (entriesIn (userFolder.getFullPathName().toStdString()), filesBefore + 4);
+    EXPECT_DOUBLE_EQ (savedMix ("First.oqp"), 0.125);
+    EXPECT_DOUBLE_EQ (savedMix ("Second.oqp"), 0.25);
+    EXPECT_DOUBLE_EQ (savedMix ("Third.oqp"), 0.375);
+    EXPECT_DOUBLE_EQ (savedMix ("Fourth.oqp"), 0.5);
+}
+
+// Text pasted from the X clipboard reaches the name field as its bytes stand. A name that is
+// not UTF-8 or holds a character no document can hold is refused, and the box stays open.
+TEST_F (Vst3Editor, TheNameBoxRefusesPastedTextThatNoPresetCouldRecord)
+{
+    const testing_data::ScopedProgramsOnly noSystemDialogs { "which", "xdotool", "import", "xclip" };
+    const auto userFolder = juce::File (juce::String (std::getenv ("XDG_DATA_HOME")) + "/Ombrique/Presets/Ostravel/User");
+    ASSERT_NE (instance, nullptr);
+    HostWindow host (*instance);
+    userFolder.createDirectory();
+    const auto filesBefore = entriesIn (userFolder.getFullPathName().toStdString());
+
+    // Each pasted text ends in one character that the name box refuses; without it the name saves.
+    struct Case { const char* typed; std::string pasted; const char* file; };
+    const Case cases[] = {
+        { "Malformed", "\xf8\x88\x80\x80", "Malformed.oqp" },
+        { "Noncharacter", "\xef\xbf\xbe", "Noncharacter.oqp" },
+        { "Last", "\xef\xbf\xbf", "Last.oqp" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        juce::ChildProcess clipboardOwner;
+        const auto bytesFile = juce::File::createTempFile ("clip");
+        ASSERT_TRUE (bytesFile.replaceWithData (c.pasted.data(), c.pasted.size()));
+        ASSERT_TRUE (clipboardOwner.start (juce::StringArray { "xclip", "-quiet", "-selection", "clipboard", "-target", "UTF8_STRING",
+                                                               bytesFile.getFullPathName() }))
+            << "xclip missing";
+        pumpMessages (300);
+
+        ASSERT_FALSE (clickSaveAndWaitFor (host, saveBoxTitle).isEmpty());
+        ASSERT_TRUE (xdotool ({ "key", "ctrl+a", "BackSpace" }));
+        ASSERT_TRUE (xdotool ({ "type", "--delay", "20", c.typed }));
+        ASSERT_TRUE (xdotool ({ "key", "ctrl+v", "Return" }));
+        letItDraw();
+        EXPECT_FALSE (shownWindowTitled (saveBoxTitle).isEmpty());
+        grabScreen (juce::String ("save-name-pasted-") + c.typed);
+
+        ASSERT_TRUE (xdotool ({ "key", "BackSpace", "Return" }));
+        ASSERT_TRUE (pumpUntil ([&] { return userFolder.getChildFile (c.file).existsAsFile(); }, 5000));
+        EXPECT_TRUE (pumpUntil ([&] { return shownWindowTitled (saveBoxTitle).isEmpty(); }, 5000));
+
+        clipboardOwner.kill();
+        bytesFile.deleteFile();
+    }
+
+    // Only the names without the pasted character were written.
+    EXPECT_EQ (entriesIn (userFolder.getFullPathName().toStdString()), filesBefore + (long) std::size (cases));
 }
 
 TEST_F (Vst3Editor, ClosesAndReopensWithoutLeavingWindowsBehind)

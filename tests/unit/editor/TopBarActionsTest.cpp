@@ -1,4 +1,5 @@
 #include "PanelTestSupport.h"
+#include "framework/io/UntrustedText.h"
 #include "framework/notifications/NotificationFeed.h"
 #include "support/DataFolderSandbox.h"
 #include "support/MessagePump.h"
@@ -448,31 +449,66 @@ TEST_F (TopBarActions, TheNameBoxSavesATypedNameInItsFolderAndRefusesNamesThatWo
     openEditorWithPresetList();
     const auto userFolder = presetsFolder().getChildFile ("User");
 
-    // savedAs is empty for a name the box refuses.
-    struct Case { const char* typed; const char* savedAs; };
+    // Text as the clipboard gives it: JUCE takes the bytes unchecked.
+    const auto unchecked = [] (const std::string& bytes)
+    {
+        return juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
+    };
+    const auto repeated = [] (const std::string& text, int times)
+    {
+        std::string result;
+
+        for (int i = 0; i < times; ++i)
+            result += text;
+
+        return result;
+    };
+
+    const char* const notAName = "without \"/\"";
+    const char* const unstorable = "cannot be saved";
+    const char* const tooLong = "too long";
+
+    // savedAs is empty for a name the box refuses with the note.
+    struct Case { std::string typed; std::string savedAs; const char* note; const char* snapshot = nullptr; };
     const Case cases[] = {
-        { "Bright", "Bright.oqp" },
-        { "Bright.oqp", "Bright.oqp" },
-        { "Voil\u00e0 Pad", "Voil\u00e0 Pad.oqp" },
-        { "~Tilde", "~Tilde.oqp" },           // a name, not the home folder
-        { ".Hidden", ".Hidden.oqp" },
-        { "...", "....oqp" },
-        { "Notes.txt", "Notes.txt.oqp" },
-        { "", "" },
-        { "   ", "" },
-        { ".", "" },
-        { "..", "" },
-        { "../Up", "" },
-        { "Sub/Deep", "" },
-        { "/tmp/Elsewhere.oqp", "" },
-        { "Two\nLines", "" },
+        { "Bright", "Bright.oqp", nullptr },
+        { "Bright.oqp", "Bright.oqp", nullptr },
+        { "Voil\u00e0 Pad", "Voil\u00e0 Pad.oqp", nullptr },
+        { "~Tilde", "~Tilde.oqp", nullptr },           // a name, not the home folder
+        { ".Hidden", ".Hidden.oqp", nullptr },
+        { "...", "....oqp", nullptr },
+        { "Notes.txt", "Notes.txt.oqp", nullptr },
+        { "", "", notAName },
+        { "   ", "", notAName },
+        { ".", "", notAName },
+        { "..", "", notAName, "save-name-refused.png" },
+        { "../Up", "", notAName },
+        { "Sub/Deep", "", notAName },
+        { "/tmp/Elsewhere.oqp", "", notAName },
+        { "Two\nLines", "", unstorable },
+        { "Tab\tTab", "", unstorable },
+        { "Lead\x01", "", unstorable, "save-name-unstorable.png" },
+        { "Esc\x1b[0m", "", unstorable },
+        { "Pad\xef\xbf\xbe", "", unstorable },   // U+FFFE
+        { "Pad\xef\xbf\xbf", "", unstorable },   // U+FFFF
+        { "\xf8\x88\x80\x80", "", unstorable },   // not UTF-8
+        // A file name takes up to 255 bytes, the extension included.
+        { repeated ("a", 250), repeated ("a", 250) + ".oqp", nullptr },
+        { repeated ("a", 251), repeated ("a", 251) + ".oqp", nullptr },
+        { repeated ("a", 251) + ".oqp", repeated ("a", 251) + ".oqp", nullptr },
+        { repeated ("a", 252), "", tooLong, "save-name-too-long.png" },
+        { repeated ("a", 252) + ".oqp", "", tooLong },
+        { repeated ("\xc3\xa9", 125) + "a", repeated ("\xc3\xa9", 125) + "a.oqp", nullptr },
+        { repeated ("\xc3\xa9", 126), "", tooLong },
+        { repeated ("\xe2\x82\xac", 83) + "ab", repeated ("\xe2\x82\xac", 83) + "ab.oqp", nullptr },
+        { repeated ("\xe2\x82\xac", 84), "", tooLong },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.typed);
-        const auto typed = juce::String::fromUTF8 (c.typed);
-        const auto savedAs = juce::String::fromUTF8 (c.savedAs);
+        const auto typed = unchecked (c.typed);
+        SCOPED_TRACE (juce::String (c.typed.size()) + " bytes: " + (torsel::isWellFormedText (typed) ? typed : "(not UTF-8)"));
+        const auto savedAs = juce::String::fromUTF8 (c.savedAs.data(), (int) c.savedAs.size());
         window().saveButton.onClick();
         const auto filesBefore = presetsFolder().findChildFiles (juce::File::findFilesAndDirectories, true).size();
         auto* box = currentAlert();
@@ -480,7 +516,7 @@ TEST_F (TopBarActions, TheNameBoxSavesATypedNameInItsFolderAndRefusesNamesThatWo
         box->getTextEditor (torsel::SaveFileChooser::nameEditorName)->setText (typed);
         box->triggerButtonClick (torsel::SaveFileChooser::saveButtonText);
 
-        if (savedAs.isNotEmpty())
+        if (c.note == nullptr)
         {
             const auto file = juce::File (userFolder.getFullPathName() + "/" + savedAs);
             ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); }, 2000));
@@ -491,11 +527,11 @@ TEST_F (TopBarActions, TheNameBoxSavesATypedNameInItsFolderAndRefusesNamesThatWo
         }
         else
         {
-            ASSERT_TRUE (pumpUntil ([&] { return messageOf (*box).contains ("without \"/\""); }, 2000)) << messageOf (*box);
+            ASSERT_TRUE (pumpUntil ([&] { return messageOf (*box).contains (c.note); }, 2000)) << messageOf (*box);
             EXPECT_EQ (currentAlert(), box) << "the box stays open";
 
-            if (typed == "..")
-                EXPECT_TRUE (widgettest::writeSnapshotPng (*box, "save-name-refused.png"));
+            if (c.snapshot != nullptr)
+                EXPECT_TRUE (widgettest::writeSnapshotPng (*box, c.snapshot));
 
             EXPECT_EQ (presetsFolder().findChildFiles (juce::File::findFilesAndDirectories, true).size(), filesBefore);
             EXPECT_FALSE (juce::File ("/tmp/Elsewhere.oqp").exists());
@@ -535,12 +571,133 @@ TEST_F (TopBarActions, TheNameBoxAsksBeforeReplacingAndItsCancelButtonsChangeNot
     EXPECT_EQ (currentAlert(), nameBox);
     EXPECT_EQ (existing.loadFileAsString(), "<Ostravel_SETTINGS/>");
 
+    // Return on the question answers no as well: replacing takes the button.
+    ASSERT_TRUE (clickAndWaitForBox (*nameBox, torsel::SaveFileChooser::saveButtonText, "File already exists"));
+    EXPECT_TRUE (static_cast<juce::Component*> (currentAlert())->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_TRUE (pumpUntil ([&] { return currentAlert() == nameBox; }, 2000));
+    EXPECT_EQ (existing.loadFileAsString(), "<Ostravel/>");
+
     // Replace writes it.
     ASSERT_TRUE (clickAndWaitForBox (*nameBox, torsel::SaveFileChooser::saveButtonText, "File already exists"));
     currentAlert()->triggerButtonClick (torsel::SaveFileChooser::replaceButtonText);
     ASSERT_TRUE (pumpUntil ([&] { return existing.loadFileAsString().contains ("MasterMix"); }, 2000));
     EXPECT_EQ (currentAlert(), nullptr);
     EXPECT_EQ (processor().getCurrentPresetName(), existing.getFullPathName());
+}
+
+// zenity, the usual system dialog on a GNOME desktop, driven through the X server under a
+// window manager (run-under-window-manager), as a user does it: the dialog starts in the user
+// folder on a new name, a name chosen without the extension gains it, and replacing a file the
+// dialog did not ask about takes a click. Every saved preset is listed in the menu.
+TEST_F (TopBarActions, TheSystemDialogSavesPresetsTheMenuListsUnderAWindowManager)
+{
+    ASSERT_TRUE (juce::FileChooser::isPlatformDialogAvailable()) << "zenity is missing";
+    ASSERT_EQ (std::system ("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"), 0) << "no window manager";
+
+    const auto kept = writePreset ("User/Keep.oqp");
+    openEditorWithPresetList();
+    editor().setTopLeftPosition (60, 50);
+    editor().addToDesktop (0);
+    editor().setVisible (true);
+    ASSERT_TRUE (pumpUntil ([this] { return editor().isShowing(); }, 2000));
+    pumpMessages (500);
+    const auto userFolder = presetsFolder().getChildFile ("User");
+
+    const auto xdotool = [] (const juce::String& arguments) { ASSERT_EQ (std::system (("xdotool " + arguments).toRawUTF8()), 0); };
+    const auto isShown = [] (const char* title)
+    {
+        return std::system ((juce::String ("xdotool search --onlyvisible --name '^") + title + "$' >/dev/null 2>&1").toRawUTF8()) == 0;
+    };
+    const auto hasFocus = [] (const char* title)
+    {
+        return std::system ((juce::String ("xdotool getwindowfocus getwindowname 2>/dev/null | grep -qx '") + title + "'").toRawUTF8()) == 0;
+    };
+
+    // Keys go to the dialog once the window manager has given it the focus; the answer comes
+    // when zenity has quit. (A loaded machine starts zenity slowly.)
+    const auto saveTyping = [&] (const juce::StringArray& commands)
+    {
+        const auto centre = window().saveButton.getScreenBounds().getCentre();
+        xdotool ("mousemove --sync " + juce::String (centre.x + 1) + " " + juce::String (centre.y) + " mousemove --sync "
+                 + juce::String (centre.x) + " " + juce::String (centre.y) + " click 1");
+        ASSERT_TRUE (pumpUntil ([&] { return hasFocus ("Save Preset"); }, 60000));
+        pumpMessages (500);
+
+        for (const auto& command : commands)
+            xdotool (command);
+
+        ASSERT_TRUE (pumpUntil ([&] { return ! isShown ("Save Preset"); }, 30000));
+    };
+    const juce::String typePad ("type --delay 30 Pad"), typeKeep ("type --delay 30 Keep");
+
+    const auto presetNamesInMenu = [this]
+    {
+        juce::StringArray names;
+
+        for (juce::PopupMenu::MenuItemIterator item (window().presetBox.getMenu(), true); item.next();)
+            if (const auto& entry = item.getItem(); entry.subMenu == nullptr && entry.itemID > 0
+                                                     && entry.itemID != torsel::ComboboxSubmenu::openFolderItemId)
+                names.add (entry.text);
+
+        return names;
+    };
+
+    // Offered: "Untitled.oqp" in the user folder.
+    saveTyping ({ "key Return" });
+    const auto untitled = userFolder.getChildFile ("Untitled.oqp");
+    ASSERT_TRUE (pumpUntil ([&] { return untitled.existsAsFile(); }, 5000));
+    waitForPresetList();
+    EXPECT_EQ (window().presetBox.getCurrentPresetPath(), untitled.getFullPathName());
+
+    // A name typed over the whole offer, without the extension.
+    processor().getFloatParameter (ParameterIndex::masterMix)->setValueNotifyingHost (0.25f);
+    saveTyping ({ "key ctrl+a", typePad, "key Return" });
+    const auto pad = userFolder.getChildFile ("Pad.oqp");
+    ASSERT_TRUE (pumpUntil ([&] { return pad.existsAsFile(); }, 5000));
+    waitForPresetList();
+    EXPECT_FALSE (userFolder.getChildFile ("Pad").exists());
+    EXPECT_EQ (window().presetBox.getCurrentPresetPath(), pad.getFullPathName());
+    EXPECT_EQ (processor().getCurrentPresetName(), pad.getFullPathName());
+
+    // A name no file system takes is refused with a note; nothing is written.
+    saveTyping ({ "key ctrl+a", "type --delay 5 " + juce::String::repeatedString ("a", 252), "key Return" });
+    ASSERT_TRUE (pumpUntil ([] { return currentAlert() != nullptr; }, 5000));
+    EXPECT_TRUE (messageOf (*currentAlert()).contains ("too long")) << messageOf (*currentAlert());
+    pumpMessages (500);
+    xdotool ("key Return");
+    ASSERT_TRUE (pumpUntil ([] { return currentAlert() == nullptr; }, 5000));
+    EXPECT_EQ (processor().getCurrentPresetName(), pad.getFullPathName());
+
+    // "Keep" is no file, so zenity asks nothing; "Keep.oqp" is, so the box asks, and Return
+    // answers no.
+    saveTyping ({ "key ctrl+a", typeKeep, "key Return" });
+    ASSERT_TRUE (pumpUntil ([] { return currentAlert() != nullptr; }, 5000));
+    EXPECT_TRUE (messageOf (*currentAlert()).contains ("\"Keep.oqp\" already exists")) << messageOf (*currentAlert());
+    pumpMessages (500);
+    xdotool ("key Return");
+    ASSERT_TRUE (pumpUntil ([] { return currentAlert() == nullptr; }, 5000));
+    EXPECT_EQ (kept.loadFileAsString(), "<Ostravel/>");
+    EXPECT_EQ (processor().getCurrentPresetName(), pad.getFullPathName());
+
+    // A click on Replace replaces it.
+    saveTyping ({ "key ctrl+a", typeKeep, "key Return" });
+    ASSERT_TRUE (pumpUntil ([] { return currentAlert() != nullptr; }, 5000));
+    pumpMessages (500);
+    juce::Component* replace = nullptr;
+
+    for (auto* child : currentAlert()->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == torsel::SaveFileChooser::replaceButtonText)
+            replace = button;
+
+    ASSERT_NE (replace, nullptr);
+    const auto onReplace = replace->getScreenBounds().getCentre();
+    xdotool ("mousemove --sync " + juce::String (onReplace.x) + " " + juce::String (onReplace.y) + " click 1");
+    ASSERT_TRUE (pumpUntil ([&] { return kept.loadFileAsString().contains ("MasterMix"); }, 5000));
+    waitForPresetList();
+    EXPECT_EQ (window().presetBox.getCurrentPresetPath(), kept.getFullPathName());
+
+    EXPECT_EQ (userFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3);
+    EXPECT_EQ (presetNamesInMenu(), juce::StringArray ({ "Keep", "Pad", "Untitled" }));
 }
 
 TEST_F (TopBarActions, SavingWritesThePresetAndMakesItCurrent)

@@ -76,6 +76,40 @@ TEST_F (Presets, SaveReplacesALongerFileWhole)
     EXPECT_EQ (readBytes (file), readBytes (fresh));
 }
 
+// A file name takes up to 255 bytes; the temporary file written first must not need more.
+TEST_F (Presets, SaveWritesEveryNameUpToTheFileNameLimit)
+{
+    const auto repeated = [] (const char* text, int times) { return juce::String::repeatedString (juce::String::fromUTF8 (text), times); };
+
+    struct Case { const char* name; juce::String stem; bool fits; };
+    const Case cases[] = {
+        { "250 ASCII letters", repeated ("a", 250), true },
+        { "251 ASCII letters: 255 bytes with the extension", repeated ("a", 251), true },
+        { "252 ASCII letters", repeated ("a", 252), false },
+        { "two-byte letters up to 255 bytes", repeated ("\xc3\xa9", 125) + "a", true },
+        { "two-byte letters one byte over", repeated ("\xc3\xa9", 126), false },
+        { "four-byte letters up to 255 bytes", repeated ("\xf0\x9f\x98\x80", 62) + "abc", true },
+        { "four-byte letters one byte over", repeated ("\xf0\x9f\x98\x80", 63), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = juce::File (sandbox.presetsFolder().getFullPathName() + "/" + c.stem + ".oqp");
+        const auto result = processor.savePreset (file);
+
+        EXPECT_EQ (result.wasOk(), c.fits) << result.getErrorMessage();
+        EXPECT_EQ (file.existsAsFile(), c.fits);
+
+        if (c.fits)
+            EXPECT_NE (juce::XmlDocument::parse (file), nullptr);
+
+        // Nothing but the preset itself is left in the folder.
+        EXPECT_EQ (sandbox.presetsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), c.fits ? 1 : 0);
+        file.deleteFile();
+    }
+}
+
 TEST_F (Presets, SaveAndLoadRoundTripTheValuesAndTheOrder)
 {
     setDistinctState (processor);
