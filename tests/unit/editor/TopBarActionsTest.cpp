@@ -575,7 +575,7 @@ TEST_F (TopBarActions, TheNameBoxAsksBeforeReplacingAndItsCancelButtonsChangeNot
     ASSERT_TRUE (clickAndWaitForBox (*nameBox, torsel::SaveFileChooser::saveButtonText, "File already exists"));
     EXPECT_TRUE (static_cast<juce::Component*> (currentAlert())->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     ASSERT_TRUE (pumpUntil ([&] { return currentAlert() == nameBox; }, 2000));
-    EXPECT_EQ (existing.loadFileAsString(), "<Ostravel/>");
+    EXPECT_EQ (existing.loadFileAsString(), "<Ostravel_SETTINGS/>");
 
     // Replace writes it.
     ASSERT_TRUE (clickAndWaitForBox (*nameBox, torsel::SaveFileChooser::saveButtonText, "File already exists"));
@@ -676,7 +676,7 @@ TEST_F (TopBarActions, TheSystemDialogSavesPresetsTheMenuListsUnderAWindowManage
     pumpMessages (500);
     xdotool ("key Return");
     ASSERT_TRUE (pumpUntil ([] { return currentAlert() == nullptr; }, 5000));
-    EXPECT_EQ (kept.loadFileAsString(), "<Ostravel/>");
+    EXPECT_EQ (kept.loadFileAsString(), "<Ostravel_SETTINGS/>");
     EXPECT_EQ (processor().getCurrentPresetName(), pad.getFullPathName());
 
     // A click on Replace replaces it.
