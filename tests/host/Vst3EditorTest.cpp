@@ -545,4 +545,77 @@ TEST_F (Vst3Editor, APanelDraggedThroughTheXServerMovesTheChainTheHostSaves)
         grabScreen ("editor-dragged-" + juce::String (scale));
     }
 }
+
+/** The smallest area, from the row `top` down, holding every pixel that differs between the two. */
+juce::Rectangle<int> changedArea (const juce::Image& before, const juce::Image& after, int top)
+{
+    juce::Rectangle<int> area;
+
+    for (int y = top; y < juce::jmin (before.getHeight(), after.getHeight()); ++y)
+        for (int x = 0; x < juce::jmin (before.getWidth(), after.getWidth()); ++x)
+            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
+
+    return area;
+}
+
+// The maker-wide file as another of the maker's plug-ins leaves it: keys and elements that are
+// not ours. First a copy the settings refuse (it declares a document type), then a good one.
+TEST_F (Vst3Editor, LeftHandedMouseChosenInTheMenuKeepsTheMakerWideFileAndLeavesARefusedOne)
+{
+    const auto makerFile = juce::File (juce::String (std::getenv ("XDG_DATA_HOME")) + "/Ombrique/Settings/Ombrique.oqs");
+    const juce::String othersSettings = "<OMBRIQUE_GLOBAL_SETTINGS OQ-pnEndpoint=\"http://127.0.0.1:1/\" Other-Key=\"kept\">\n"
+                                        "  <OtherProduct Recent=\"a;b;c\"/>\n"
+                                        "</OMBRIQUE_GLOBAL_SETTINGS>\n";
+    const auto refused = "<!DOCTYPE OMBRIQUE_GLOBAL_SETTINGS>\n" + othersSettings;
+    ASSERT_TRUE (makerFile.replaceWithText (refused, false, false, nullptr));
+
+    ASSERT_NE (instance, nullptr);
+    HostWindow host (*instance);
+    letItDraw();
+
+    // A real click on the options button (20 x 20 at (835, 13)), then the menu's own keys: six
+    // steps down (Soft Clip, Swap Modules, Stereo Correlation, Clipboard, Receive News,
+    // Left-Handed Mouse) and Return. The pointer stays on the button, off the menu: embedded
+    // through JUCE's VST3 hosting on a bare X server, the menu shows no hover under the pointer
+    // and takes no click on an item (the options menu test clicks one in a window of its own).
+    const auto chooseLeftHandedMouse = [] (const juce::String& step)
+    {
+        // No "--sync": it waits for good when the pointer rests there already.
+        EXPECT_TRUE (xdotool ({ "mousemove", "845", "23" }));
+        letItDraw();
+        const auto closed = grabScreen ("options-menu-closed-" + step);
+        EXPECT_TRUE (xdotool ({ "click", "1" }));
+        letItDraw();
+        const auto menu = changedArea (closed, grabScreen ("options-menu-open-" + step), 33);
+        EXPECT_GT (menu.getHeight(), 200) << "the menu did not open: " << menu.toString();
+        EXPECT_TRUE (xdotool ({ "key", "--delay", "150", "Down", "Down", "Down", "Down", "Down", "Down" }));
+        pumpMessages (300);
+        grabScreen ("options-menu-chosen-" + step);
+        EXPECT_TRUE (xdotool ({ "key", "Return" }));
+        letItDraw();
+    };
+
+    // Refused: the file stays as it was, byte for byte.
+    chooseLeftHandedMouse ("refused");
+    EXPECT_EQ (makerFile.loadFileAsString(), refused);
+
+    // The switch held in the instance meanwhile: the next choice turns it off, now in the file.
+    ASSERT_TRUE (makerFile.replaceWithText (othersSettings, false, false, nullptr));
+    const auto expectSwitch = [&] (const char* value)
+    {
+        const auto xml = juce::parseXML (makerFile);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getStringAttribute ("OQ-LHMouse", "(missing)"), juce::String (value));
+        EXPECT_EQ (xml->getStringAttribute ("OQ-pnEndpoint"), "http://127.0.0.1:1/");
+        EXPECT_EQ (xml->getStringAttribute ("Other-Key"), "kept");
+        ASSERT_NE (xml->getChildByName ("OtherProduct"), nullptr);
+        EXPECT_EQ (xml->getChildByName ("OtherProduct")->getStringAttribute ("Recent"), "a;b;c");
+    };
+
+    chooseLeftHandedMouse ("off");
+    expectSwitch ("0");
+    chooseLeftHandedMouse ("on");
+    expectSwitch ("1");
+}
 } // namespace

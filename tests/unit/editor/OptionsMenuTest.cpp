@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -590,6 +591,97 @@ TEST_F (OptionsMenu, AboutItemShowsTheAboutBoxClosedByOneClick)
     about.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), inside, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                        &about, &about, juce::Time::getCurrentTime(), inside, juce::Time::getCurrentTime(), 1, false));
     EXPECT_TRUE (pumpUntil ([&] { return ! about.isVisible(); }, 2000));
+}
+
+/** The options menu while it is shown: JUCE names its window "menu", and it lies in the editor. */
+juce::Component* shownMenu (juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+    {
+        if (child->getName() == "menu" && child->isShowing())
+            return child;
+
+        if (auto* inside = shownMenu (*child))
+            return inside;
+    }
+
+    return nullptr;
+}
+
+void xdotool (const juce::String& arguments)
+{
+    ASSERT_EQ (std::system (("xdotool " + arguments).toRawUTF8()), 0) << arguments;
+}
+
+/** A click on a menu item as a hand makes it: the pointer glides along the item, then the
+    button goes down and, a moment later, up. (A menu takes no click from a pointer that jumped
+    onto it and pressed at once.) */
+void clickMenuItemAt (juce::Rectangle<int> item)
+{
+    for (const auto x : { item.getX() + 5, item.getX() + 15, item.getCentreX() })
+    {
+        xdotool ("mousemove --sync " + juce::String (x) + " " + juce::String (item.getCentreY()));
+        pumpMessages (150);
+    }
+
+    xdotool ("mousedown 1");
+    pumpMessages (150);
+    xdotool ("mouseup 1");
+
+    // The menu picks the release up in its own time; looking for its end at once, a message
+    // at a time, never lets it.
+    pumpMessages (500);
+}
+
+// The maker-wide file as another of the maker's plug-ins leaves it, first in a copy the
+// settings refuse (it declares a document type), then readable. The options button and the
+// menu item are clicked through the X server.
+TEST_F (OptionsMenu, LeftHandedMouseChosenOnScreenKeepsTheMakerWideFileAndLeavesARefusedOne)
+{
+    const std::string othersSettings = "<OMBRIQUE_GLOBAL_SETTINGS OQ-pnEndpoint=\"http://127.0.0.1:1/\" Other-Key=\"kept\">\n"
+                                       "  <OtherProduct Recent=\"a;b;c\"/>\n"
+                                       "</OMBRIQUE_GLOBAL_SETTINGS>\n";
+    const auto refused = "<!DOCTYPE OMBRIQUE_GLOBAL_SETTINGS>\n" + othersSettings;
+    writeBytes (makerFile(), refused);
+    openEditor();
+    showOnDesktop (editor());
+
+    const auto chooseLeftHandedMouse = [this]
+    {
+        const auto button = window().optionsButton.getScreenBounds().getCentre();
+        xdotool ("mousemove --sync " + juce::String (button.x) + " " + juce::String (button.y) + " click 1");
+        ASSERT_TRUE (pumpUntil ([this] { return shownMenu (editor()) != nullptr; }, 5000));
+        pumpMessages (300); // a release sooner after the menu opens is not taken for a choice
+
+        // Its rows: Soft Clip, Swap Modules, Stereo Correlation, a separator, Clipboard, a
+        // separator, Receive News, Left-Handed Mouse.
+        auto* menu = shownMenu (editor());
+        ASSERT_NE (menu, nullptr);
+        ASSERT_GT (menu->getNumChildComponents(), 7);
+        clickMenuItemAt (menu->getChildComponent (7)->getScreenBounds());
+        ASSERT_TRUE (pumpUntil ([this] { return shownMenu (editor()) == nullptr; }, 5000));
+        pumpMessages (100);
+    };
+
+    chooseLeftHandedMouse();
+    EXPECT_TRUE (processor().getPreferences().isLeftHandedMouse());
+    EXPECT_TRUE (window().gainKnob.leftHanded);
+    EXPECT_EQ (testing_data::readBytes (makerFile()), refused);
+
+    writeBytes (makerFile(), othersSettings);
+
+    for (const bool on : { false, true })
+    {
+        chooseLeftHandedMouse();
+        EXPECT_EQ (processor().getPreferences().isLeftHandedMouse(), on);
+        const auto xml = juce::parseXML (makerFile());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getStringAttribute ("OQ-LHMouse"), on ? "1" : "0");
+        EXPECT_EQ (xml->getStringAttribute ("Other-Key"), "kept");
+        EXPECT_EQ (xml->getStringAttribute ("OQ-pnEndpoint"), "http://127.0.0.1:1/");
+        ASSERT_NE (xml->getChildByName ("OtherProduct"), nullptr);
+        EXPECT_EQ (xml->getChildByName ("OtherProduct")->getStringAttribute ("Recent"), "a;b;c");
+    }
 }
 
 //==============================================================================
