@@ -578,7 +578,7 @@ TEST_F (Vst3Editor, LeftHandedMouseChosenInTheMenuKeepsTheMakerWideFileAndLeaves
     // steps down (Soft Clip, Swap Modules, Stereo Correlation, Clipboard, Receive News,
     // Left-Handed Mouse) and Return. The pointer stays on the button, off the menu: embedded
     // through JUCE's VST3 hosting on a bare X server, the menu shows no hover under the pointer
-    // and takes no click on an item (the options menu test clicks one in a window of its own).
+    // and takes no click on an item (the CLAP editor test clicks one with the pointer).
     const auto chooseLeftHandedMouse = [] (const juce::String& step)
     {
         // No "--sync": it waits for good when the pointer rests there already.
