@@ -4,6 +4,7 @@
 #include "ClapTestSupport.h"
 #include "X11ParentWindow.h"
 #include "tests/support/ImageTestHelpers.h"
+#include "tests/support/MakerWideSettings.h"
 #include "tests/support/RandomizerChecks.h"
 #include "tests/support/XErrorLog.h"
 #include "plugin/clap/ClapPosixFdSupport.h"
@@ -584,12 +585,8 @@ TEST (ClapGui, EachRealClickOnTheRandomizerWritesTheKnobsAsGesturesTheHostRecord
 // Left-Handed Mouse is chosen each time with the pointer, through the X server.
 TEST (ClapGui, LeftHandedMouseChosenWithThePointerKeepsTheMakerWideFileAndLeavesARefusedOne)
 {
-    const auto makerFile = juce::File (juce::String (std::getenv ("XDG_DATA_HOME")) + "/Ombrique/Settings/Ombrique.oqs");
-    const juce::String othersSettings = "<OMBRIQUE_GLOBAL_SETTINGS OQ-pnEndpoint=\"http://127.0.0.1:1/\" Other-Key=\"kept\">\n"
-                                        "  <OtherProduct Recent=\"a;b;c\"/>\n"
-                                        "</OMBRIQUE_GLOBAL_SETTINGS>\n";
-    const auto refused = "<!DOCTYPE OMBRIQUE_GLOBAL_SETTINGS>\n" + othersSettings;
-    ASSERT_TRUE (makerFile.replaceWithText (refused, false, false, nullptr));
+    using namespace testing_maker_settings;
+    ASSERT_TRUE (makerFile().replaceWithText (refusedSettings, false, false, nullptr));
 
     auto ostravel = createOstravel();
     OpenEditor editor (*ostravel);
@@ -620,20 +617,14 @@ TEST (ClapGui, LeftHandedMouseChosenWithThePointerKeepsTheMakerWideFileAndLeaves
 
     // Refused: the file stays as it was, byte for byte.
     chooseLeftHandedMouse();
-    EXPECT_EQ (makerFile.loadFileAsString(), refused);
+    EXPECT_EQ (makerFile().loadFileAsString(), refusedSettings);
 
     // The switch held in the instance meanwhile: the next choice turns it off, now in the file.
-    ASSERT_TRUE (makerFile.replaceWithText (othersSettings, false, false, nullptr));
+    ASSERT_TRUE (makerFile().replaceWithText (othersSettings, false, false, nullptr));
 
     for (const char* value : { "0", "1" })
     {
         chooseLeftHandedMouse();
-        const auto xml = juce::parseXML (makerFile);
-        ASSERT_NE (xml, nullptr);
-        EXPECT_EQ (xml->getStringAttribute ("OQ-LHMouse", "(missing)"), juce::String (value));
-        EXPECT_EQ (xml->getStringAttribute ("OQ-pnEndpoint"), "http://127.0.0.1:1/");
-        EXPECT_EQ (xml->getStringAttribute ("Other-Key"), "kept");
-        ASSERT_NE (xml->getChildByName ("OtherProduct"), nullptr);
-        EXPECT_EQ (xml->getChildByName ("OtherProduct")->getStringAttribute ("Recent"), "a;b;c");
+        expectOthersSettingsWithLeftHandedMouse (value);
     }
 }

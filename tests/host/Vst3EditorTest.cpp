@@ -1,4 +1,5 @@
 #include "PluginHost.h"
+#include "../support/MakerWideSettings.h"
 #include "../support/MessagePump.h"
 #include "../support/ProgramsOnPath.h"
 #include "../support/RandomizerChecks.h"
@@ -563,12 +564,8 @@ juce::Rectangle<int> changedArea (const juce::Image& before, const juce::Image& 
 // not ours. First a copy the settings refuse (it declares a document type), then a good one.
 TEST_F (Vst3Editor, LeftHandedMouseChosenInTheMenuKeepsTheMakerWideFileAndLeavesARefusedOne)
 {
-    const auto makerFile = juce::File (juce::String (std::getenv ("XDG_DATA_HOME")) + "/Ombrique/Settings/Ombrique.oqs");
-    const juce::String othersSettings = "<OMBRIQUE_GLOBAL_SETTINGS OQ-pnEndpoint=\"http://127.0.0.1:1/\" Other-Key=\"kept\">\n"
-                                        "  <OtherProduct Recent=\"a;b;c\"/>\n"
-                                        "</OMBRIQUE_GLOBAL_SETTINGS>\n";
-    const auto refused = "<!DOCTYPE OMBRIQUE_GLOBAL_SETTINGS>\n" + othersSettings;
-    ASSERT_TRUE (makerFile.replaceWithText (refused, false, false, nullptr));
+    using namespace testing_maker_settings;
+    ASSERT_TRUE (makerFile().replaceWithText (refusedSettings, false, false, nullptr));
 
     ASSERT_NE (instance, nullptr);
     HostWindow host (*instance);
@@ -598,24 +595,13 @@ TEST_F (Vst3Editor, LeftHandedMouseChosenInTheMenuKeepsTheMakerWideFileAndLeaves
 
     // Refused: the file stays as it was, byte for byte.
     chooseLeftHandedMouse ("refused");
-    EXPECT_EQ (makerFile.loadFileAsString(), refused);
+    EXPECT_EQ (makerFile().loadFileAsString(), refusedSettings);
 
     // The switch held in the instance meanwhile: the next choice turns it off, now in the file.
-    ASSERT_TRUE (makerFile.replaceWithText (othersSettings, false, false, nullptr));
-    const auto expectSwitch = [&] (const char* value)
-    {
-        const auto xml = juce::parseXML (makerFile);
-        ASSERT_NE (xml, nullptr);
-        EXPECT_EQ (xml->getStringAttribute ("OQ-LHMouse", "(missing)"), juce::String (value));
-        EXPECT_EQ (xml->getStringAttribute ("OQ-pnEndpoint"), "http://127.0.0.1:1/");
-        EXPECT_EQ (xml->getStringAttribute ("Other-Key"), "kept");
-        ASSERT_NE (xml->getChildByName ("OtherProduct"), nullptr);
-        EXPECT_EQ (xml->getChildByName ("OtherProduct")->getStringAttribute ("Recent"), "a;b;c");
-    };
-
+    ASSERT_TRUE (makerFile().replaceWithText (othersSettings, false, false, nullptr));
     chooseLeftHandedMouse ("off");
-    expectSwitch ("0");
+    expectOthersSettingsWithLeftHandedMouse ("0");
     chooseLeftHandedMouse ("on");
-    expectSwitch ("1");
+    expectOthersSettingsWithLeftHandedMouse ("1");
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 #include "support/DataFolderSandbox.h"
 #include "support/ImageTestHelpers.h"
+#include "support/MakerWideSettings.h"
 #include "support/MessagePump.h"
 #include "support/RecordingOpener.h"
 #include "support/WidgetTestSupport.h"
@@ -638,11 +639,9 @@ void clickMenuItemAt (juce::Rectangle<int> item)
 // menu item are clicked through the X server.
 TEST_F (OptionsMenu, LeftHandedMouseChosenOnScreenKeepsTheMakerWideFileAndLeavesARefusedOne)
 {
-    const std::string othersSettings = "<OMBRIQUE_GLOBAL_SETTINGS OQ-pnEndpoint=\"http://127.0.0.1:1/\" Other-Key=\"kept\">\n"
-                                       "  <OtherProduct Recent=\"a;b;c\"/>\n"
-                                       "</OMBRIQUE_GLOBAL_SETTINGS>\n";
-    const auto refused = "<!DOCTYPE OMBRIQUE_GLOBAL_SETTINGS>\n" + othersSettings;
-    writeBytes (makerFile(), refused);
+    using testing_maker_settings::othersSettings;
+    using testing_maker_settings::refusedSettings;
+    writeBytes (makerFile(), refusedSettings.toStdString());
     openEditor();
     showOnDesktop (editor());
 
@@ -666,21 +665,15 @@ TEST_F (OptionsMenu, LeftHandedMouseChosenOnScreenKeepsTheMakerWideFileAndLeaves
     chooseLeftHandedMouse();
     EXPECT_TRUE (processor().getPreferences().isLeftHandedMouse());
     EXPECT_TRUE (window().gainKnob.leftHanded);
-    EXPECT_EQ (testing_data::readBytes (makerFile()), refused);
+    EXPECT_EQ (testing_data::readBytes (makerFile()), refusedSettings.toStdString());
 
-    writeBytes (makerFile(), othersSettings);
+    writeBytes (makerFile(), othersSettings.toStdString());
 
     for (const bool on : { false, true })
     {
         chooseLeftHandedMouse();
         EXPECT_EQ (processor().getPreferences().isLeftHandedMouse(), on);
-        const auto xml = juce::parseXML (makerFile());
-        ASSERT_NE (xml, nullptr);
-        EXPECT_EQ (xml->getStringAttribute ("OQ-LHMouse"), on ? "1" : "0");
-        EXPECT_EQ (xml->getStringAttribute ("Other-Key"), "kept");
-        EXPECT_EQ (xml->getStringAttribute ("OQ-pnEndpoint"), "http://127.0.0.1:1/");
-        ASSERT_NE (xml->getChildByName ("OtherProduct"), nullptr);
-        EXPECT_EQ (xml->getChildByName ("OtherProduct")->getStringAttribute ("Recent"), "a;b;c");
+        testing_maker_settings::expectOthersSettingsWithLeftHandedMouse (on ? "1" : "0");
     }
 }
 
