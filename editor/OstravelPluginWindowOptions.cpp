@@ -77,6 +77,8 @@ void OstravelPluginWindow::initMorePopupMenu()
     moreMenu.addSeparator();
 
     // The maker-wide switches are read afresh: another of the maker's plug-ins may have changed them.
+    // When the store refuses the file, a switch holds for this instance only and the menu
+    // says nothing, as for any settings write that fails.
     const auto feedOn = preferences.readNewsSwitch();
 
     moreMenu.addItem (actionItem ("Receive News", feedOn, whileAlive ([feedOn] (OstravelPluginWindow& w)

@@ -98,8 +98,9 @@ public:
     const Preferences& getPreferences() const noexcept { return preferences; }
 
     /** Writes the preferences and the processing options to the product settings file in one
-        pass, over a fresh read of that file. */
-    void saveSettings();
+        pass, over a fresh read of that file; false when the file was not written (see
+        Preferences::save). */
+    bool saveSettings();
 
     torsel::PluginNotifications& getNotifications() noexcept { return notifications; }
     torsel::TorselLookAndFeel* getLookAndFeel() noexcept { return lookAndFeel.get(); }

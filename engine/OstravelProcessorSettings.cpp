@@ -16,7 +16,7 @@ void OstravelProcessor::loadSettings()
         sharedData->updateImages (brightness, contrast, {});
 }
 
-void OstravelProcessor::saveSettings()
+bool OstravelProcessor::saveSettings()
 {
-    preferences.save ({ allowModulesToMove, softClipEnabled, stereoCorrelationEnabled });
+    return preferences.save ({ allowModulesToMove, softClipEnabled, stereoCorrelationEnabled });
 }

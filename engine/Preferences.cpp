@@ -44,7 +44,7 @@ Preferences::ProcessingOptions Preferences::load()
     return options;
 }
 
-void Preferences::save (const ProcessingOptions& options)
+bool Preferences::save (const ProcessingOptions& options)
 {
     // Re-read first: another instance may have written keys this one does not own.
     settings.loadProductSettings (true);
@@ -54,7 +54,7 @@ void Preferences::save (const ProcessingOptions& options)
     settings.setProductInt (SettingsKeys::stereoCorrelation, asSetting (options.stereoCorrelation), false);
     settings.setProductDouble (SettingsKeys::brightness, (double) brightness, false);
     settings.setProductDouble (SettingsKeys::contrast, (double) contrast, false);
-    settings.saveProductSettings(); // a failed write is not reported
+    return settings.saveProductSettings();
 }
 
 void Preferences::setWindowScale (double newScale) noexcept
@@ -72,10 +72,10 @@ void Preferences::setContrast (float newContrast) noexcept
     contrast = juce::jlimit (-tintLimit, tintLimit, newContrast);
 }
 
-void Preferences::toggleLeftHandedMouse()
+bool Preferences::toggleLeftHandedMouse()
 {
     leftHandedMouse = ! leftHandedMouse;
-    writeMakerWideSwitch (SettingsKeys::leftHandedMouse, leftHandedMouse);
+    return writeMakerWideSwitch (SettingsKeys::leftHandedMouse, leftHandedMouse);
 }
 
 bool Preferences::readGuiAcceleration()
@@ -85,10 +85,10 @@ bool Preferences::readGuiAcceleration()
     return accelerateGui;
 }
 
-void Preferences::toggleGuiAcceleration()
+bool Preferences::toggleGuiAcceleration()
 {
     accelerateGui = ! accelerateGui;
-    writeMakerWideSwitch (SettingsKeys::accelerateGui, accelerateGui);
+    return writeMakerWideSwitch (SettingsKeys::accelerateGui, accelerateGui);
 }
 
 bool Preferences::readNewsSwitch()
@@ -97,15 +97,15 @@ bool Preferences::readNewsSwitch()
     return settings.getGlobalBool (torsel::PluginNotifications::feedSwitchKey, true);
 }
 
-void Preferences::writeNewsSwitch (bool on)
+bool Preferences::writeNewsSwitch (bool on)
 {
-    writeMakerWideSwitch (torsel::PluginNotifications::feedSwitchKey, on);
+    return writeMakerWideSwitch (torsel::PluginNotifications::feedSwitchKey, on);
 }
 
-void Preferences::writeMakerWideSwitch (const char* key, bool on)
+bool Preferences::writeMakerWideSwitch (const char* key, bool on)
 {
     // Re-read first: the file holds the switches of all the maker's plug-ins.
     settings.loadGlobalSettings (true);
     settings.setGlobalInt (key, asSetting (on), false);
-    settings.saveGlobalSettings();
+    return settings.saveGlobalSettings();
 }

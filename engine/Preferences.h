@@ -34,9 +34,10 @@ public:
     ProcessingOptions load();
 
     /** Writes the product settings (window scale, processing options, tint) in one pass over a
-        fresh read of the file, which keeps the keys this instance does not own. A failed write
-        is not reported. */
-    void save (const ProcessingOptions& options);
+        fresh read of the file, which keeps the keys this instance does not own. False when the
+        file was not written (the store refused it, or the write failed): the values then hold
+        for this instance only. */
+    bool save (const ProcessingOptions& options);
 
     /** The editor's scale, always within minimumWindowScale..maximumWindowScale. */
     double getWindowScale() const noexcept { return windowScale; }
@@ -51,8 +52,9 @@ public:
     /** Whether the widgets swap the mouse buttons that open their menus. */
     bool isLeftHandedMouse() const noexcept { return leftHandedMouse; }
 
-    /** Flips the mouse hand and writes it to the maker-wide file at once. */
-    void toggleLeftHandedMouse();
+    /** Flips the mouse hand and writes it to the maker-wide file at once; false when the file
+        was not written, and the new hand then holds for this instance only. */
+    bool toggleLeftHandedMouse();
 
     /** Whether the editor paints through OpenGL. */
     bool isGuiAccelerated() const noexcept { return accelerateGui; }
@@ -61,21 +63,23 @@ public:
         maker's plug-ins may have changed, and returns it. */
     bool readGuiAcceleration();
 
-    /** Flips the GUI acceleration and writes it to the maker-wide file at once. */
-    void toggleGuiAcceleration();
+    /** Flips the GUI acceleration and writes it to the maker-wide file at once; false when the
+        file was not written, as toggleLeftHandedMouse. */
+    bool toggleGuiAcceleration();
 
     /** The maker-wide switch of the notification feed, read afresh (on without a key). */
     bool readNewsSwitch();
 
-    /** Writes the maker-wide switch of the notification feed at once. */
-    void writeNewsSwitch (bool on);
+    /** Writes the maker-wide switch of the notification feed at once; false when the file was
+        not written, as toggleLeftHandedMouse. */
+    bool writeNewsSwitch (bool on);
 
     /** The period, in milliseconds, of the editor's synchronisation timer. */
     int getGuiTimerInterval() const noexcept { return guiTimerInterval; }
 
 private:
     /** Sets one maker-wide switch over a fresh read of the file and saves the file. */
-    void writeMakerWideSwitch (const char* key, bool on);
+    bool writeMakerWideSwitch (const char* key, bool on);
 
     torsel::PluginSettings& settings;
     double windowScale = 1.0;

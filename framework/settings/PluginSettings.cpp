@@ -5,7 +5,10 @@
 #include "framework/io/UntrustedXml.h"
 #include "framework/io/UserFolders.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace torsel
@@ -45,7 +48,21 @@ juce::String withoutSpaces (const juce::String& name)
     return name.removeCharacters (" ");
 }
 
-/** A root holding the same attributes, sorted by name with letter case ignored. */
+/** Whether nothing is at the path yet (a dangling link included), or a regular file without
+    a single byte: the state of a first run, which the first save fills. Anything else that
+    the reader does not accept holds something of the user's and is refused. */
+bool holdsNothingYet (const juce::String& path)
+{
+    struct stat info {};
+
+    if (::stat (path.toRawUTF8(), &info) != 0)
+        return errno == ENOENT;
+
+    return S_ISREG (info.st_mode) && info.st_size == 0;
+}
+
+/** The same root with its attributes sorted by name, letter case ignored; its child
+    elements and text follow unchanged. */
 std::unique_ptr<juce::XmlElement> withSortedAttributes (const juce::XmlElement& root)
 {
     juce::StringArray names;
@@ -59,6 +76,9 @@ std::unique_ptr<juce::XmlElement> withSortedAttributes (const juce::XmlElement& 
 
     for (const auto& name : names)
         sorted->setAttribute (name, root.getStringAttribute (name));
+
+    for (const auto* child : root.getChildIterator())
+        sorted->addChildElement (new juce::XmlElement (*child));
 
     return sorted;
 }
@@ -78,8 +98,8 @@ juce::String dataFolderPath (const juce::String& makerName)
 PluginSettings::PluginSettings (const juce::String& productNameWithSpaces, const juce::String& makerNameWithSpaces)
     : productName (withoutSpaces (productNameWithSpaces)),
       makerName (withoutSpaces (makerNameWithSpaces)),
-      product { productName + ".oqs", productName + "_GLOBAL_SETTINGS", nullptr },
-      global { makerName + ".oqs", makerName.toUpperCase() + "_GLOBAL_SETTINGS", nullptr }
+      product { productName + ".oqs", productName + "_GLOBAL_SETTINGS", nullptr, false },
+      global { makerName + ".oqs", makerName.toUpperCase() + "_GLOBAL_SETTINGS", nullptr, false }
 {
 }
 
@@ -124,18 +144,21 @@ juce::String PluginSettings::getNotificationCacheFile() const
 juce::XmlElement* PluginSettings::load (Document& document, bool sortAttributes)
 {
     const auto path = getSettingsFilePath (document);
+    std::unique_ptr<juce::XmlElement> read;
 
     if (path.isNotEmpty())
     {
         createEmptyFileWhenNothingIsAt (path);
-        document.root = parseUntrustedXmlFile (juce::File (path));
-    }
-    else
-    {
-        document.root.reset();
+        read = parseUntrustedXmlFile (juce::File (path));
     }
 
-    if (document.root == nullptr)
+    document.refused = read == nullptr && path.isNotEmpty() && ! holdsNothingYet (path);
+
+    // A refused file changes nothing: what this store holds, including what was set since
+    // the last accepted read, stays and lasts as long as the store.
+    if (read != nullptr)
+        document.root = std::move (read);
+    else if (! document.refused || document.root == nullptr)
         document.root = std::make_unique<juce::XmlElement> (document.rootTag);
 
     if (sortAttributes)
@@ -157,16 +180,17 @@ bool PluginSettings::save (Document& document)
     auto& root = loaded (document);
     const auto path = getSettingsFilePath (document);
 
-    // Written to a temporary file and moved over the old one, so a failed write never
-    // leaves a truncated settings file behind.
-    return path.isNotEmpty() && root.writeTo (juce::File (path));
+    // A refused file is never written over: it holds something of the user's the reader
+    // cannot see. Otherwise written to a temporary file and moved over the old one, so a
+    // failed write never leaves a truncated settings file behind.
+    return ! document.refused && path.isNotEmpty() && root.writeTo (juce::File (path));
 }
 
 juce::XmlElement* PluginSettings::loadProductSettings (bool sortAttributes) { return load (product, sortAttributes); }
 juce::XmlElement* PluginSettings::loadGlobalSettings (bool sortAttributes) { return load (global, sortAttributes); }
 
 bool PluginSettings::saveProductSettings() { return save (product); }
-void PluginSettings::saveGlobalSettings() { save (global); }
+bool PluginSettings::saveGlobalSettings() { return save (global); }
 
 bool PluginSettings::getProductBool (const juce::String& key, bool defaultValue)
 {

@@ -42,13 +42,17 @@ public:
     juce::String getNotificationCacheFile() const;
 
     /** Reads the file into the held root, replacing it (unsaved changes are lost); a missing
-        file is created empty. Never null: a file that does not parse gives a fresh root. */
+        file is created empty, and a missing or empty file gives a fresh root. A file the
+        reader refuses (not a regular file, too large, not a well-formed document of at most
+        eight levels) leaves the held root as it is, or gives a fresh one when none is held,
+        and is never written over. Never null. */
     juce::XmlElement* loadProductSettings (bool sortAttributes);
     juce::XmlElement* loadGlobalSettings (bool sortAttributes);
 
-    /** Writes the held root (loading first when none is held); false when the write failed. */
+    /** Writes the held root (loading first when none is held); false when nothing was
+        written: the last load refused the file, or the write failed. */
     bool saveProductSettings();
-    void saveGlobalSettings();
+    bool saveGlobalSettings();
 
     bool getProductBool (const juce::String& key, bool defaultValue);
     double getProductDouble (const juce::String& key, double defaultValue);
@@ -65,6 +69,7 @@ private:
         juce::String fileName;
         juce::String rootTag;
         std::unique_ptr<juce::XmlElement> root;
+        bool refused = false; // by the last load
     };
 
     juce::File getDataSubfolder (const juce::String& relativePath) const;

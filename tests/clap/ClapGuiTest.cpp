@@ -5,6 +5,7 @@
 #include "X11ParentWindow.h"
 #include "tests/support/DataFolderSandbox.h"
 #include "tests/support/ImageTestHelpers.h"
+#include "tests/support/MakerWideSettings.h"
 #include "tests/support/PresetSteppingScenarios.h"
 #include "tests/support/RandomizerChecks.h"
 #include "tests/support/Watchdog.h"
@@ -723,4 +724,53 @@ TEST (ClapGui, StatesSavedAroundPresetNamesThatXmlCannotHoldReopenWithEveryValue
 TEST (ClapGui, SteppingOntoAPresetThatVanishedKeepsTheLoadedPresetAndItsName)
 {
     testing_presets::expectASteppedToPresetThatVanishedToKeepTheLoadedOne (openClapSession);
+}
+
+// The maker-wide file as another of the maker's plug-ins leaves it: keys and elements that are
+// not ours. First a copy the settings refuse (it declares a document type), then a good one;
+// Left-Handed Mouse is chosen each time with the pointer, through the X server.
+TEST (ClapGui, LeftHandedMouseChosenWithThePointerKeepsTheMakerWideFileAndLeavesARefusedOne)
+{
+    using namespace testing_maker_settings;
+    ASSERT_TRUE (makerFile().replaceWithText (refusedSettings, false, false, nullptr));
+
+    auto ostravel = createOstravel();
+    OpenEditor editor (*ostravel);
+    ASSERT_TRUE (editor.isOpen());
+    editor.settledScreen();
+
+    // The options button is 20 x 20 at (835, 13) of the 900-pixel-wide editor; its menu opens
+    // below it, at row 33: a border of 2, then Soft Clip, Swap Modules, Stereo Correlation, a
+    // separator, Clipboard, a separator and Receive News (rows of 21, separators of 10) before
+    // Left-Handed Mouse. The pointer glides along the item and the button goes down and, a
+    // moment later, up: a menu takes no click from a pointer that jumped onto it and pressed.
+    const auto chooseLeftHandedMouse = [&]
+    {
+        xdotool (*ostravel, { "mousemove", "--sync", "845", "23", "click", "1" });
+        ostravel->runMainLoop (700);
+
+        for (const int x : { 760, 775, 800 })
+        {
+            xdotool (*ostravel, { "mousemove", "--sync", juce::String (x), "170" });
+            ostravel->runMainLoop (150);
+        }
+
+        xdotool (*ostravel, { "mousedown", "1" });
+        ostravel->runMainLoop (150);
+        xdotool (*ostravel, { "mouseup", "1" });
+        ostravel->runMainLoop (700);
+    };
+
+    // Refused: the file stays as it was, byte for byte.
+    chooseLeftHandedMouse();
+    EXPECT_EQ (makerFile().loadFileAsString(), refusedSettings);
+
+    // The switch held in the instance meanwhile: the next choice turns it off, now in the file.
+    ASSERT_TRUE (makerFile().replaceWithText (othersSettings, false, false, nullptr));
+
+    for (const char* value : { "0", "1" })
+    {
+        chooseLeftHandedMouse();
+        expectOthersSettingsWithLeftHandedMouse (value);
+    }
 }

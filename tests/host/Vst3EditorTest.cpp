@@ -1,4 +1,5 @@
 #include "PluginHost.h"
+#include "../support/MakerWideSettings.h"
 #include "../support/MessagePump.h"
 #include "../support/PresetSteppingScenarios.h"
 #include "../support/ProgramsOnPath.h"
@@ -768,5 +769,63 @@ TEST_F (Vst3Editor, StatesSavedAroundPresetNamesThatXmlCannotHoldReopenWithEvery
 TEST_F (Vst3Editor, SteppingOntoAPresetThatVanishedKeepsTheLoadedPresetAndItsName)
 {
     testing_presets::expectASteppedToPresetThatVanishedToKeepTheLoadedOne (openVst3Session);
+}
+
+/** The smallest area, from the row `top` down, holding every pixel that differs between the two. */
+juce::Rectangle<int> changedArea (const juce::Image& before, const juce::Image& after, int top)
+{
+    juce::Rectangle<int> area;
+
+    for (int y = top; y < juce::jmin (before.getHeight(), after.getHeight()); ++y)
+        for (int x = 0; x < juce::jmin (before.getWidth(), after.getWidth()); ++x)
+            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
+
+    return area;
+}
+
+// The maker-wide file as another of the maker's plug-ins leaves it: keys and elements that are
+// not ours. First a copy the settings refuse (it declares a document type), then a good one.
+TEST_F (Vst3Editor, LeftHandedMouseChosenInTheMenuKeepsTheMakerWideFileAndLeavesARefusedOne)
+{
+    using namespace testing_maker_settings;
+    ASSERT_TRUE (makerFile().replaceWithText (refusedSettings, false, false, nullptr));
+
+    ASSERT_NE (instance, nullptr);
+    HostWindow host (*instance);
+    letItDraw();
+
+    // A real click on the options button (20 x 20 at (835, 13)), then the menu's own keys: six
+    // steps down (Soft Clip, Swap Modules, Stereo Correlation, Clipboard, Receive News,
+    // Left-Handed Mouse) and Return. The pointer stays on the button, off the menu: embedded
+    // through JUCE's VST3 hosting on a bare X server, the menu shows no hover under the pointer
+    // and takes no click on an item (the CLAP editor test clicks one with the pointer).
+    const auto chooseLeftHandedMouse = [] (const juce::String& step)
+    {
+        // No "--sync": it waits for good when the pointer rests there already.
+        EXPECT_TRUE (xdotool ({ "mousemove", "845", "23" }));
+        letItDraw();
+        const auto closed = grabScreen ("options-menu-closed-" + step);
+        EXPECT_TRUE (xdotool ({ "click", "1" }));
+        letItDraw();
+        const auto menu = changedArea (closed, grabScreen ("options-menu-open-" + step), 33);
+        EXPECT_GT (menu.getHeight(), 200) << "the menu did not open: " << menu.toString();
+        EXPECT_TRUE (xdotool ({ "key", "--delay", "150", "Down", "Down", "Down", "Down", "Down", "Down" }));
+        pumpMessages (300);
+        grabScreen ("options-menu-chosen-" + step);
+        EXPECT_TRUE (xdotool ({ "key", "Return" }));
+        letItDraw();
+    };
+
+    // Refused: the file stays as it was, byte for byte.
+    chooseLeftHandedMouse ("refused");
+    EXPECT_EQ (makerFile().loadFileAsString(), refusedSettings);
+
+    // The switch held in the instance meanwhile: the next choice turns it off, now in the file.
+    ASSERT_TRUE (makerFile().replaceWithText (othersSettings, false, false, nullptr));
+    chooseLeftHandedMouse ("off");
+    expectOthersSettingsWithLeftHandedMouse ("0");
+    chooseLeftHandedMouse ("on");
+    expectOthersSettingsWithLeftHandedMouse ("1");
 }
 } // namespace

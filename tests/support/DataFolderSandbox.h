@@ -110,4 +110,33 @@ inline std::string readBytes (const juce::File& file)
     file.loadFileAsData (block);
     return { static_cast<const char*> (block.getData()), block.getSize() };
 }
+
+/** What stands at a path, to compare before and after: nothing, a link and its target, a FIFO,
+    a folder and the names in it, or a regular file and its bytes. */
+inline std::string whatIsAt (const juce::File& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path at (path.getFullPathName().toStdString());
+    std::error_code error;
+
+    switch (fs::symlink_status (at, error).type())
+    {
+        case fs::file_type::not_found: return "nothing";
+        case fs::file_type::symlink: return "link to " + fs::read_symlink (at, error).string();
+        case fs::file_type::fifo: return "fifo";
+        case fs::file_type::regular: return "file: " + readBytes (path);
+
+        case fs::file_type::directory:
+        {
+            std::string folder = "folder:";
+
+            for (const auto& entry : fs::directory_iterator (at, error))
+                folder += " " + entry.path().filename().string();
+
+            return folder;
+        }
+
+        default: return "something else";
+    }
+}
 } // namespace testing_data

@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 #include "support/DataFolderSandbox.h"
 #include "support/ImageTestHelpers.h"
+#include "support/MakerWideSettings.h"
 #include "support/MessagePump.h"
 #include "support/RecordingOpener.h"
 #include "support/WidgetTestSupport.h"
@@ -11,6 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
 
 using testing_data::writeBytes;
 using testsupport::pumpMessages;
@@ -587,4 +593,224 @@ TEST_F (OptionsMenu, AboutItemShowsTheAboutBoxClosedByOneClick)
                                        &about, &about, juce::Time::getCurrentTime(), inside, juce::Time::getCurrentTime(), 1, false));
     EXPECT_TRUE (pumpUntil ([&] { return ! about.isVisible(); }, 2000));
 }
+
+/** The options menu while it is shown: JUCE names its window "menu", and it lies in the editor. */
+juce::Component* shownMenu (juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+    {
+        if (child->getName() == "menu" && child->isShowing())
+            return child;
+
+        if (auto* inside = shownMenu (*child))
+            return inside;
+    }
+
+    return nullptr;
+}
+
+void xdotool (const juce::String& arguments)
+{
+    ASSERT_EQ (std::system (("xdotool " + arguments).toRawUTF8()), 0) << arguments;
+}
+
+/** A click on a menu item as a hand makes it: the pointer glides along the item, then the
+    button goes down and, a moment later, up. (A menu takes no click from a pointer that jumped
+    onto it and pressed at once.) */
+void clickMenuItemAt (juce::Rectangle<int> item)
+{
+    for (const auto x : { item.getX() + 5, item.getX() + 15, item.getCentreX() })
+    {
+        xdotool ("mousemove --sync " + juce::String (x) + " " + juce::String (item.getCentreY()));
+        pumpMessages (150);
+    }
+
+    xdotool ("mousedown 1");
+    pumpMessages (150);
+    xdotool ("mouseup 1");
+
+    // The menu picks the release up in its own time; looking for its end at once, a message
+    // at a time, never lets it.
+    pumpMessages (500);
+}
+
+// The maker-wide file as another of the maker's plug-ins leaves it, first in a copy the
+// settings refuse (it declares a document type), then readable. The options button and the
+// menu item are clicked through the X server.
+TEST_F (OptionsMenu, LeftHandedMouseChosenOnScreenKeepsTheMakerWideFileAndLeavesARefusedOne)
+{
+    using testing_maker_settings::othersSettings;
+    using testing_maker_settings::refusedSettings;
+    writeBytes (makerFile(), refusedSettings.toStdString());
+    openEditor();
+    showOnDesktop (editor());
+
+    const auto chooseLeftHandedMouse = [this]
+    {
+        const auto button = window().optionsButton.getScreenBounds().getCentre();
+        xdotool ("mousemove --sync " + juce::String (button.x) + " " + juce::String (button.y) + " click 1");
+        ASSERT_TRUE (pumpUntil ([this] { return shownMenu (editor()) != nullptr; }, 5000));
+        pumpMessages (300); // a release sooner after the menu opens is not taken for a choice
+
+        // Its rows: Soft Clip, Swap Modules, Stereo Correlation, a separator, Clipboard, a
+        // separator, Receive News, Left-Handed Mouse.
+        auto* menu = shownMenu (editor());
+        ASSERT_NE (menu, nullptr);
+        ASSERT_GT (menu->getNumChildComponents(), 7);
+        clickMenuItemAt (menu->getChildComponent (7)->getScreenBounds());
+        ASSERT_TRUE (pumpUntil ([this] { return shownMenu (editor()) == nullptr; }, 5000));
+        pumpMessages (100);
+    };
+
+    chooseLeftHandedMouse();
+    EXPECT_TRUE (processor().getPreferences().isLeftHandedMouse());
+    EXPECT_TRUE (window().gainKnob.leftHanded);
+    EXPECT_EQ (testing_data::readBytes (makerFile()), refusedSettings.toStdString());
+
+    writeBytes (makerFile(), othersSettings.toStdString());
+
+    for (const bool on : { false, true })
+    {
+        chooseLeftHandedMouse();
+        EXPECT_EQ (processor().getPreferences().isLeftHandedMouse(), on);
+        testing_maker_settings::expectOthersSettingsWithLeftHandedMouse (on ? "1" : "0");
+    }
+}
+
+//==============================================================================
+/** What stands at a settings path before the plug-in starts, for either settings file. */
+struct StartingFile
+{
+    const char* label;
+    std::function<void (const juce::File& path, const std::string& rootTag)> make;
+    bool accepted; // read by the store, so that its saves write the file
+};
+
+void PrintTo (const StartingFile& c, std::ostream* out) { *out << c.label; }
+
+/** A document of that tag with settings of other plug-ins, child elements and text. */
+std::string documentWithChildren (const std::string& rootTag,
+                                  const std::string& prolog = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")
+{
+    return prolog + "<" + rootTag + " zeta=\"last\" OQ-pnEndpoint=\"http://127.0.0.1:1/\" Alpha=\"first\">\n"
+           "  <OtherProduct Recent=\"a;b;c\"><Deeper Kept=\"1\"/></OtherProduct>\n"
+           "  <Note>x &amp; y</Note>\n</" + rootTag + ">\n";
+}
+
+/** Every attribute and child element of `before` (null: nothing was there) is in the file
+    after, with `changed` set on top, and nothing else. */
+void expectKeptWith (const juce::XmlElement* before, const juce::File& file, const juce::String& defaultTag,
+                     const std::map<juce::String, juce::String>& changed)
+{
+    const auto after = juce::parseXML (file);
+    ASSERT_NE (after, nullptr) << file.getFullPathName();
+    EXPECT_EQ (after->getTagName(), before != nullptr ? before->getTagName() : defaultTag);
+
+    auto expectedAttributes = (int) changed.size();
+
+    for (int i = 0; before != nullptr && i < before->getNumAttributes(); ++i)
+    {
+        const auto name = before->getAttributeName (i);
+
+        if (changed.count (name) == 0)
+        {
+            ++expectedAttributes;
+            EXPECT_EQ (after->getStringAttribute (name, "(missing)"), before->getAttributeValue (i)) << name;
+        }
+    }
+
+    for (const auto& [name, value] : changed)
+        EXPECT_EQ (after->getStringAttribute (name, "(missing)"), value) << name;
+
+    EXPECT_EQ (after->getNumAttributes(), expectedAttributes);
+    ASSERT_EQ (after->getNumChildElements(), before != nullptr ? before->getNumChildElements() : 0);
+
+    for (int i = 0; i < after->getNumChildElements(); ++i)
+        EXPECT_TRUE (after->getChildElement (i)->isEquivalentTo (before->getChildElement (i), false))
+            << after->getChildElement (i)->toString();
+}
+
+class SettingsFileUnderTheOptions : public OptionsMenu, public testing::WithParamInterface<StartingFile> {};
+
+TEST_P (SettingsFileUnderTheOptions, SwitchesAndProductWritesKeepWhatTheFileHeldAndNeverOverwriteARefusedOne)
+{
+    const auto& start = GetParam();
+    start.make (makerFile(), "OMBRIQUE_GLOBAL_SETTINGS");
+    start.make (productFile(), "Ostravel_GLOBAL_SETTINGS");
+    const auto makerBefore = testing_data::whatIsAt (makerFile());
+    const auto productBefore = testing_data::whatIsAt (productFile());
+    const auto makerXml = start.accepted ? juce::parseXML (makerFile()) : nullptr;
+    const auto productXml = start.accepted ? juce::parseXML (productFile()) : nullptr;
+
+    openEditor();
+    ASSERT_FALSE (processor().getPreferences().isLeftHandedMouse());
+    ASSERT_TRUE (ticked (window(), { "Receive News" }));
+
+    // Each switch holds in this instance whether or not the file took it.
+    choose (window(), { "Left-Handed Mouse" });
+    EXPECT_TRUE (processor().getPreferences().isLeftHandedMouse());
+    EXPECT_TRUE (window().gainKnob.leftHanded);
+    EXPECT_TRUE (ticked (window(), { "Left-Handed Mouse" }));
+
+    choose (window(), { "Receive News" });
+    EXPECT_FALSE (ticked (window(), { "Receive News" }));
+
+    choose (window(), { "GPU Acceleration" });
+    EXPECT_TRUE (ticked (window(), { "GPU Acceleration" }));
+    choose (window(), { "GPU Acceleration" });
+    EXPECT_FALSE (ticked (window(), { "GPU Acceleration" }));
+
+    choose (window(), { "Soft Clip" });
+    EXPECT_TRUE (processor().isSoftClipEnabled());
+    EXPECT_TRUE (ticked (window(), { "Soft Clip" }));
+
+    // The writes say whether the file took the values.
+    EXPECT_EQ (processor().saveSettings(), start.accepted);
+    EXPECT_EQ (processor().getPreferences().writeNewsSwitch (false), start.accepted);
+
+    if (! start.accepted)
+    {
+        EXPECT_EQ (testing_data::whatIsAt (makerFile()), makerBefore);
+        EXPECT_EQ (testing_data::whatIsAt (productFile()), productBefore);
+        return;
+    }
+
+    expectKeptWith (makerXml.get(), makerFile(), "OMBRIQUE_GLOBAL_SETTINGS",
+                    { { "OQ-LHMouse", "1" }, { "OQ-pn1", "0" }, { "OQ-AccelerateGUI", "0" } });
+    expectKeptWith (productXml.get(), productFile(), "Ostravel_GLOBAL_SETTINGS",
+                    { { "WindowSize", "1.0" }, { "AllowModulesToMove", "1" }, { "Limiting", "1" },
+                      { "StereoCorrelation", "0" }, { "Brightness", "0.0" }, { "Contrast", "0.0" } });
+
+    // A new instance takes the switch from the file.
+    unloadPlugin();
+    openEditor();
+    EXPECT_TRUE (processor().getPreferences().isLeftHandedMouse());
+    EXPECT_TRUE (processor().isSoftClipEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    StartingFiles, SettingsFileUnderTheOptions,
+    testing::Values (
+        StartingFile { "ChildrenTextAndUnknownAttributes", [] (const auto& path, const auto& tag) {
+                           writeBytes (path, documentWithChildren (tag)); }, true },
+        // Our reader takes a root of any tag, and the file keeps that tag.
+        StartingFile { "AnotherRootTag", [] (const auto& path, const auto&) {
+                           writeBytes (path, documentWithChildren ("SomethingElse")); }, true },
+        StartingFile { "Empty", [] (const auto& path, const auto&) { writeBytes (path, ""); }, true },
+        StartingFile { "Missing", [] (const auto& path, const auto&) { path.deleteFile(); }, true },
+        StartingFile { "DocumentType", [] (const auto& path, const auto& tag) {
+                           writeBytes (path, documentWithChildren (tag, "<!DOCTYPE " + tag + ">\n")); }, false },
+        StartingFile { "NineLevelsDeep", [] (const auto& path, const auto& tag) {
+                           writeBytes (path, "<" + tag + " OQ-pnEndpoint=\"http://127.0.0.1:1/\"><a><b><c><d><e><f><g><h/></g></f></e></d></c></b></a></" + tag + ">"); }, false },
+        StartingFile { "NotXml", [] (const auto& path, const auto&) {
+                           writeBytes (path, "OQ-pnEndpoint=http://127.0.0.1:1/\nOQ-LHMouse=0\n"); }, false },
+        StartingFile { "OverOneMiB", [] (const auto& path, const auto& tag) {
+                           writeBytes (path, "<" + tag + " OQ-pnEndpoint=\"http://127.0.0.1:1/\" Pad=\"" + std::string (1024 * 1024, 'p') + "\"/>"); }, false },
+        StartingFile { "Fifo", [] (const auto& path, const auto&) {
+                           path.deleteFile();
+                           ASSERT_EQ (::mkfifo (path.getFullPathName().toRawUTF8(), 0600), 0); }, false },
+        StartingFile { "FolderWithAFile", [] (const auto& path, const auto&) {
+                           path.deleteFile();
+                           writeBytes (path.getChildFile ("inside"), "x"); }, false }),
+    [] (const auto& info) { return std::string (info.param.label); });
 } // namespace

@@ -295,18 +295,57 @@ TEST (PluginSettingsFiles, FailedWriteIsReportedAndLeavesNoFileBehind)
     EXPECT_EQ (sandbox.settingsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 
+TEST (PluginSettingsFiles, EmptyFileGivesAFreshRootAndIsFilledByTheNextSave)
+{
+    const ScopedDataFolder sandbox;
+    writeBytes (productFile (sandbox), "");
+
+    auto settings = makeSettings();
+    EXPECT_EQ (settings.loadProductSettings (true)->getTagName(), "Ostravel_GLOBAL_SETTINGS");
+    settings.setProductInt ("Limiting", 1, false);
+    EXPECT_TRUE (settings.saveProductSettings());
+    EXPECT_EQ (readBytes (productFile (sandbox)),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Ostravel_GLOBAL_SETTINGS Limiting=\"1\"/>\r\n");
+}
+
+TEST (PluginSettingsFiles, SortingKeepsChildElementsAndTextForTheNextSave)
+{
+    const ScopedDataFolder sandbox;
+    writeBytes (globalFile (sandbox), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                      "<OMBRIQUE_GLOBAL_SETTINGS b=\"2\" OQ-pnEndpoint=\"http://127.0.0.1:1/\" A=\"1\">\n"
+                                      "  <OtherProduct Recent=\"a;b;c\"><Deeper/></OtherProduct>\n"
+                                      "  <Note>x &amp; y</Note>\n"
+                                      "</OMBRIQUE_GLOBAL_SETTINGS>\n");
+
+    auto settings = makeSettings();
+    settings.loadGlobalSettings (true);
+    settings.setGlobalInt ("OQ-LHMouse", 1, false);
+    EXPECT_TRUE (settings.saveGlobalSettings());
+
+    EXPECT_EQ (readBytes (globalFile (sandbox)),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+               "\r\n"
+               "<OMBRIQUE_GLOBAL_SETTINGS A=\"1\" b=\"2\" OQ-pnEndpoint=\"http://127.0.0.1:1/\" OQ-LHMouse=\"1\">\r\n"
+               "  <OtherProduct Recent=\"a;b;c\">\r\n"
+               "    <Deeper/>\r\n"
+               "  </OtherProduct>\r\n"
+               "  <Note>x &amp; y</Note>\r\n"
+               "</OMBRIQUE_GLOBAL_SETTINGS>\r\n");
+}
+
 //==============================================================================
-struct BadFileCase
+/** A settings file that holds something the reader does not accept. */
+struct RefusedFileCase
 {
     const char* label;
     std::string content;
 };
 
-void PrintTo (const BadFileCase& c, std::ostream* out) { *out << c.label; }
+void PrintTo (const RefusedFileCase& c, std::ostream* out) { *out << c.label; }
 
-class UnreadableSettingsFile : public testing::TestWithParam<BadFileCase> {};
+class RefusedSettingsFile : public testing::TestWithParam<RefusedFileCase> {};
 
-TEST_P (UnreadableSettingsFile, GivesAFreshRootAndIsReplacedByTheNextSave)
+TEST_P (RefusedSettingsFile, GivesAFreshRootIsNeverWrittenOverAndKeepsTheValuesSetSince)
 {
     const ScopedDataFolder sandbox;
     writeBytes (productFile (sandbox), GetParam().content);
@@ -323,17 +362,50 @@ TEST_P (UnreadableSettingsFile, GivesAFreshRootAndIsReplacedByTheNextSave)
     EXPECT_EQ (global->getTagName(), "OMBRIQUE_GLOBAL_SETTINGS");
     EXPECT_DOUBLE_EQ (settings.getProductDouble ("WindowSize", 1.0), 1.0);
 
-    settings.setProductInt ("Limiting", 1, true);
-    EXPECT_EQ (readBytes (productFile (sandbox)),
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Ostravel_GLOBAL_SETTINGS Limiting=\"1\"/>\r\n");
+    settings.setProductInt ("Limiting", 1, false);
+    EXPECT_FALSE (settings.saveProductSettings());
+    settings.setGlobalInt ("OQ-LHMouse", 1, false);
+    EXPECT_FALSE (settings.saveGlobalSettings());
+
+    EXPECT_EQ (readBytes (productFile (sandbox)), GetParam().content);
+    EXPECT_EQ (readBytes (globalFile (sandbox)), GetParam().content);
+
+    // A reload of the same file changes nothing either: the values set hold for this store.
+    settings.loadProductSettings (true);
+    settings.loadGlobalSettings (true);
+    EXPECT_TRUE (settings.getProductBool ("Limiting", false));
+    EXPECT_TRUE (settings.getGlobalBool ("OQ-LHMouse", false));
+    EXPECT_FALSE (makeSettings().getProductBool ("Limiting", false));
+
+    // Once the file is gone, the store writes again.
+    productFile (sandbox).deleteFile();
+    settings.loadProductSettings (true);
+    settings.setProductInt ("Limiting", 1, false);
+    EXPECT_TRUE (settings.saveProductSettings());
+    EXPECT_TRUE (makeSettings().getProductBool ("Limiting", false));
+}
+
+std::string nested (int levels)
+{
+    std::string open, close;
+
+    for (int level = 0; level < levels; ++level)
+    {
+        open += "<L" + std::to_string (level) + ">";
+        close = "</L" + std::to_string (level) + ">" + close;
+    }
+
+    return open + close;
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Garbage, UnreadableSettingsFile,
-    testing::Values (BadFileCase { "Empty", "" },
-                     BadFileCase { "Text", "WindowSize=2" },
-                     BadFileCase { "Binary", std::string ("\0\xff\xfe<\x01\x80", 6) },
-                     BadFileCase { "Unclosed", "<Ostravel_GLOBAL_SETTINGS WindowSize=\"2\">" }),
+    Garbage, RefusedSettingsFile,
+    testing::Values (RefusedFileCase { "Text", "WindowSize=2" },
+                     RefusedFileCase { "OnlyWhiteSpace", " \n" },
+                     RefusedFileCase { "Binary", std::string ("\0\xff\xfe<\x01\x80", 6) },
+                     RefusedFileCase { "Unclosed", "<Ostravel_GLOBAL_SETTINGS WindowSize=\"2\">" },
+                     RefusedFileCase { "DocumentType", "<!DOCTYPE Ostravel_GLOBAL_SETTINGS><Ostravel_GLOBAL_SETTINGS WindowSize=\"2\"/>" },
+                     RefusedFileCase { "NineLevelsDeep", "<Ostravel_GLOBAL_SETTINGS WindowSize=\"2\">" + nested (8) + "</Ostravel_GLOBAL_SETTINGS>" }),
     [] (const auto& info) { return std::string (info.param.label); });
 
 //==============================================================================
@@ -343,13 +415,14 @@ struct FileKindCase
     const char* label;
     std::function<void (const juce::File& path, const juce::File& elsewhere)> make;
     bool targetMustStayAbsent;
+    bool refused; // something stands there: the store must not write over it
 };
 
 void PrintTo (const FileKindCase& c, std::ostream* out) { *out << c.label; }
 
 class OddSettingsFile : public testing::TestWithParam<FileKindCase> {};
 
-TEST_P (OddSettingsFile, IsReadAsEmptyWithoutWaitingGrowingOrCreatingThroughALink)
+TEST_P (OddSettingsFile, IsReadAsEmptyWithoutWaitingGrowingOrCreatingThroughALinkAndKeptWhenRefused)
 {
     const ScopedDataFolder sandbox;
     const auto path = productFile (sandbox);
@@ -372,6 +445,13 @@ TEST_P (OddSettingsFile, IsReadAsEmptyWithoutWaitingGrowingOrCreatingThroughALin
 
     if (GetParam().targetMustStayAbsent)
         EXPECT_FALSE (elsewhere.exists()) << "the load must not create the link's target";
+
+    const auto before = testing_data::whatIsAt (path);
+    settings.setProductInt ("Limiting", 1, false);
+    EXPECT_EQ (settings.saveProductSettings(), ! GetParam().refused);
+
+    if (GetParam().refused)
+        EXPECT_EQ (testing_data::whatIsAt (path), before);
 }
 
 void link (const juce::String& target, const juce::File& path)
@@ -382,13 +462,13 @@ void link (const juce::String& target, const juce::File& path)
 INSTANTIATE_TEST_SUITE_P (
     Kinds, OddSettingsFile,
     testing::Values (
-        FileKindCase { "Fifo", [] (const auto& path, const auto&) { ASSERT_EQ (::mkfifo (path.getFullPathName().toRawUTF8(), 0600), 0); }, false },
-        FileKindCase { "LinkToDevZero", [] (const auto& path, const auto&) { link ("/dev/zero", path); }, false },
-        FileKindCase { "LinkToDevUrandom", [] (const auto& path, const auto&) { link ("/dev/urandom", path); }, false },
-        FileKindCase { "DanglingLink", [] (const auto& path, const auto& elsewhere) { link (elsewhere.getFullPathName(), path); }, true },
-        FileKindCase { "Folder", [] (const auto& path, const auto&) { path.createDirectory(); }, false },
+        FileKindCase { "Fifo", [] (const auto& path, const auto&) { ASSERT_EQ (::mkfifo (path.getFullPathName().toRawUTF8(), 0600), 0); }, false, true },
+        FileKindCase { "LinkToDevZero", [] (const auto& path, const auto&) { link ("/dev/zero", path); }, false, true },
+        FileKindCase { "LinkToDevUrandom", [] (const auto& path, const auto&) { link ("/dev/urandom", path); }, false, true },
+        FileKindCase { "DanglingLink", [] (const auto& path, const auto& elsewhere) { link (elsewhere.getFullPathName(), path); }, true, false },
+        FileKindCase { "Folder", [] (const auto& path, const auto&) { path.createDirectory(); }, false, true },
         FileKindCase { "LargerThanAnySettingsFile", [] (const auto& path, const auto&) {
-                           writeBytes (path, "<Ostravel_GLOBAL_SETTINGS WindowSize=\"2\" Pad=\"" + std::string (1100 * 1024, ' ') + "\"/>"); }, false }),
+                           writeBytes (path, "<Ostravel_GLOBAL_SETTINGS WindowSize=\"2\" Pad=\"" + std::string (1100 * 1024, ' ') + "\"/>"); }, false, true }),
     [] (const auto& info) { return std::string (info.param.label); });
 
 TEST (OddSettingsFile, SavingOverADanglingLinkReplacesTheLinkNotItsTarget)
