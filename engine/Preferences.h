@@ -2,9 +2,10 @@
 
 #include "framework/settings/PluginSettings.h"
 
-/** The editor's preferences of one processor (window scale, image tint, mouse hand, GUI
-    acceleration and the period the editor polls the processor with) and the one place that
-    reads and writes them in the user's settings files.
+/** The editor's preferences of one processor (window scale, image tint, mouse hand and GUI
+    acceleration) and the one place that reads and writes them in the user's settings files.
+    It also gives the period the editor polls the processor with, a constant that is never
+    stored.
 
     The product settings file also holds the processing options. The processor keeps those,
     because the audio thread reads them; they only pass through load and save here.
