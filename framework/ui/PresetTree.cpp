@@ -148,7 +148,7 @@ private:
             }
             else if (entry->kind == FolderReader::Kind::file && isPresetFileName (entry->name) && canStandInAState (child))
             {
-                presets.emplace_back (entry->name, PresetFolder::Preset { entry->name.dropLastCharacters (4), child.getFullPathName() });
+                presets.emplace_back (entry->name, PresetFolder::Preset { child.getFileNameWithoutExtension(), child.getFullPathName() });
             }
         }
 
