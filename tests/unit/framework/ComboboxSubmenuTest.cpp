@@ -534,6 +534,11 @@ protected:
         box.setChildLookAndFeel (&lookAndFeel);
         box.setPreset (pathOf ("Warm Room.oqp"), false, true);
         waitForList();
+
+        // An open menu closes as soon as its timer finds no window of the process focused.
+        window.setWantsKeyboardFocus (true);
+        window.grabKeyboardFocus();
+        ASSERT_TRUE (pumpUntil ([] { return juce::Process::isForegroundProcess(); }, 2000));
     }
 
     void TearDown() override
@@ -649,9 +654,6 @@ TEST_F (PresetBoxOnScreen, RendersTheBoxAndItsMenu)
     EXPECT_NEAR ((leftmost + rightmost) / 2, closed.getWidth() / 2, 6);
     savePng (closed, "preset-box.png");
 
-    // Menus close when no window of the process has the focus.
-    window.setWantsKeyboardFocus (true);
-    window.grabKeyboardFocus();
     box.mouseDown (mouseEvent (box, leftButton));
     auto* menu = menuWindow();
     ASSERT_NE (menu, nullptr);
