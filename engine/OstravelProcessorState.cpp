@@ -86,41 +86,39 @@ std::unique_ptr<juce::XmlElement> OstravelProcessor::createStateXml()
 
 bool OstravelProcessor::setStateFromXml (const juce::XmlElement* xml, bool respectLocks)
 {
+    // The tag must match exactly: hasTagName would also take other letter cases.
+    if (xml == nullptr || xml->getTagName() != stateTag)
+        return false;
+
     // The audio thread never waits for a load: the callback lock is held only to suspend and
     // to resume (blocks are silent in between), so the values, the order and the host's
     // notifications all go in outside it. Loads from different threads go in one at a time.
     const juce::ScopedLock oneLoadAtATime (stateLoadLock);
-
-    // The tag must match exactly: hasTagName would also take other letter cases.
-    const auto isState = xml != nullptr && xml->getTagName() == stateTag;
     suspendProcessing (true);
 
-    if (isState)
+    if (allowModulesToMove)
     {
-        if (allowModulesToMove)
-        {
-            ModuleOrderWord::Order order {};
+        ModuleOrderWord::Order order {};
 
-            for (int slot = 0; slot < (int) order.size(); ++slot)
-                order[(size_t) slot] = torsel::readBoundedIntAttribute (*xml, moduleAttribute (slot), slot);
+        for (int slot = 0; slot < (int) order.size(); ++slot)
+            order[(size_t) slot] = torsel::readBoundedIntAttribute (*xml, moduleAttribute (slot), slot);
 
-            // The editor needs every module exactly once: any other order is refused.
-            setModuleOrder (order);
-        }
+        // The editor needs every module exactly once: any other order is refused.
+        setModuleOrder (order);
+    }
 
-        const auto lockedNames = getParameterLockNames();
+    const auto lockedNames = getParameterLockNames();
 
-        for (auto* parameter : parameters)
-        {
-            if (respectLocks && lockedNames.contains (parameter->getName (100)))
-                continue;
+    for (auto* parameter : parameters)
+    {
+        if (respectLocks && lockedNames.contains (parameter->getName (100)))
+            continue;
 
-            torsel::setAsGesture (*parameter, storedParameterValue (*xml, *parameter));
-        }
+        torsel::setAsGesture (*parameter, storedParameterValue (*xml, *parameter));
     }
 
     suspendProcessing (false);
-    return isState;
+    return true;
 }
 
 void OstravelProcessor::getStateInformation (juce::MemoryBlock& destData)
