@@ -27,15 +27,29 @@ juce::String extensionOfFirstPattern (const juce::String& patterns)
     return first.startsWith ("*.") && ! extension.containsAnyOf ("*?") ? extension : juce::String();
 }
 
+/** The first of the box's buttons that matches, or null. */
+template <typename Predicate>
+juce::Button* findButton (juce::AlertWindow& box, Predicate matches)
+{
+    for (auto* child : box.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && matches (*button))
+            return button;
+
+    return nullptr;
+}
+
 /** The button of the box showing this text. */
 juce::Component& buttonOf (juce::AlertWindow& box, const juce::String& text)
 {
-    for (auto* child : box.getChildren())
-        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
-            return *button;
+    auto* button = findButton (box, [&text] (juce::Button& b) { return b.getButtonText() == text; });
+    jassert (button != nullptr);
+    return button != nullptr ? *button : static_cast<juce::Component&> (box);
+}
 
-    jassertfalse;
-    return box;
+/** Whether one of the box's buttons takes the key. */
+bool isButtonKey (juce::AlertWindow& box, const juce::KeyPress& key)
+{
+    return findButton (box, [&key] (juce::Button& b) { return b.isRegisteredForShortcut (key); }) != nullptr;
 }
 
 juce::String noteAbout (FileNameFault fault)
@@ -140,16 +154,36 @@ void SaveFileChooser::showNameBox()
     nameBox->addButton (saveButtonText, 1, returnKey);
     nameBox->addButton (cancelButtonText, 0, escapeKey);
 
-    // Typing replaces the offered name.
     auto& editor = *nameBox->getTextEditor (nameEditorName);
     editor.setColour (juce::TextEditor::outlineColourId, nameBox->findColour (juce::AlertWindow::textColourId));
-    editor.setSelectAllWhenFocused (true);
+    editor.setSelectAllWhenFocused (false); // waitForName selects the name
+    nameBox->addKeyListener (this);
 
-    waitForName();
+    waitForName (NameOffer::selected);
 }
 
-void SaveFileChooser::waitForName()
+bool SaveFileChooser::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
+    // Keys reach the box itself when its field could not keep the keyboard focus: a host that
+    // puts the focus back into the plug-in's window once it hears of the click that opened the
+    // box takes it from the box, and the keys typed then go to the plug-in's modal component.
+    // They belong to the field, but for the keys of the box's buttons (Return, Escape).
+    auto& field = *nameBox->getTextEditor (nameEditorName);
+
+    if (field.hasKeyboardFocus (false) || isButtonKey (*nameBox, key))
+        return false;
+
+    field.grabKeyboardFocus();
+    return field.keyPressed (key);
+}
+
+void SaveFileChooser::waitForName (NameOffer offer)
+{
+    // Typing replaces a selected name. It is selected here rather than each time the field gains
+    // the focus: the window can get the focus back after the first key has gone into the field.
+    if (offer == NameOffer::selected)
+        nameBox->getTextEditor (nameEditorName)->selectAll();
+
     showModally (*nameBox, *nameBox->getTextEditor (nameEditorName), [this] (int result) { nameBoxAnswered (result); });
 }
 
@@ -166,11 +200,11 @@ void SaveFileChooser::nameBoxAnswered (int result)
     if (const auto fault = checkName (typedName); fault != FileNameFault::none)
     {
         nameBox->setMessage (getFolder().getFullPathName() + "\n\n" + noteAbout (fault));
-        waitForName();
+        waitForName (NameOffer::asTyped);
         return;
     }
 
-    answerWith (*fileNamedInFolder (getFolder(), withExtension (typedName)), false, [this] { waitForName(); });
+    answerWith (*fileNamedInFolder (getFolder(), withExtension (typedName)), false, [this] { waitForName (NameOffer::selected); });
 }
 
 void SaveFileChooser::answerWith (const juce::File& file, bool replacingWasConfirmed, std::function<void()> onCancel)

@@ -24,14 +24,14 @@ namespace torsel
     open with a note.
 
     Deleting the chooser closes whatever it shows, without an answer. */
-class SaveFileChooser
+class SaveFileChooser : private juce::KeyListener
 {
 public:
     /** The name box is centred on the owner, drawn at the owner's scale and with its
         look-and-feel. */
     SaveFileChooser (const juce::String& title, const juce::File& initialFile,
                      const juce::String& filePatterns, juce::Component& owner);
-    ~SaveFileChooser();
+    ~SaveFileChooser() override;
 
     /** Shows the dialog and returns at once; the answer comes later, on the message thread. */
     void launchAsync (std::function<void (const juce::File&)> onAnswer);
@@ -51,7 +51,9 @@ private:
     FileNameFault checkName (const juce::String& name) const;
 
     void showNameBox();
-    void waitForName();
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+    enum class NameOffer { selected, asTyped };
+    void waitForName (NameOffer offer);
     void nameBoxAnswered (int result);
     void answerWith (const juce::File& file, bool replacingWasConfirmed, std::function<void()> onCancel);
     void askAboutReplacing (const juce::File& file, std::function<void()> onCancel);

@@ -160,10 +160,12 @@ TorselKnob::TorselBubbleEditValueKnob::TorselBubbleEditValueKnob (TorselKnob& kn
     editor.setText ("0", false);
     editor.addListener (this);
     editor.setWantsKeyboardFocus (true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 TorselKnob::TorselBubbleEditValueKnob::~TorselBubbleEditValueKnob()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     editor.removeListener (this);
 }
 
@@ -194,7 +196,23 @@ void TorselKnob::TorselBubbleEditValueKnob::open()
     }
 
     editor.selectAll();
+    takeKeyboardFocus();
+}
+
+void TorselKnob::TorselBubbleEditValueKnob::takeKeyboardFocus()
+{
     editor.grabKeyboardFocus();
+    editorHoldsFocus = editor.hasKeyboardFocus (false);
+}
+
+void TorselKnob::TorselBubbleEditValueKnob::globalFocusChanged (juce::Component* focused)
+{
+    // When the plug-in's window gets the system's focus back (a system dialog just closed, say),
+    // JUCE 7.0.5 hands the keyboard focus to the component that had it when the window lost it,
+    // without telling the editor that took it since: the box would stay open and take no keys.
+    // An editor that was told it lost the focus (a click elsewhere, another window) is left be.
+    if (editorHoldsFocus && focused != &editor)
+        takeKeyboardFocus();
 }
 
 void TorselKnob::TorselBubbleEditValueKnob::close()
@@ -223,7 +241,7 @@ void TorselKnob::TorselBubbleEditValueKnob::textEditorReturnKeyPressed (juce::Te
         editor.setText (parameter->getText (parameter->getValue(), 12), false);
     }
 
-    editor.grabKeyboardFocus();
+    takeKeyboardFocus();
     editor.selectAll();
 }
 
@@ -234,6 +252,7 @@ void TorselKnob::TorselBubbleEditValueKnob::textEditorEscapeKeyPressed (juce::Te
 
 void TorselKnob::TorselBubbleEditValueKnob::textEditorFocusLost (juce::TextEditor&)
 {
+    editorHoldsFocus = false;
     startTimer (500);
 }
 } // namespace torsel

@@ -58,7 +58,8 @@ private:
     (informing the host) and keeps the box open; Escape and losing the focus close it. */
 class TorselKnob::TorselBubbleEditValueKnob : public juce::Component,
                                               public juce::Timer,
-                                              public juce::TextEditor::Listener
+                                              public juce::TextEditor::Listener,
+                                              private juce::FocusChangeListener
 {
 public:
     explicit TorselBubbleEditValueKnob (TorselKnob& knob);
@@ -83,6 +84,12 @@ public:
     juce::ComponentAnimator animator;
 
 private:
+    void takeKeyboardFocus();
+    void globalFocusChanged (juce::Component* focused) override;
+
+    // Set while the editor has the keyboard focus it took, until it is told it lost it.
+    bool editorHoldsFocus = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TorselBubbleEditValueKnob)
 };
 } // namespace torsel

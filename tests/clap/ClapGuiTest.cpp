@@ -7,6 +7,7 @@
 #include "tests/support/ImageTestHelpers.h"
 #include "tests/support/MakerWideSettings.h"
 #include "tests/support/PresetSteppingScenarios.h"
+#include "tests/support/SystemDialogScenarios.h"
 #include "tests/support/RandomizerChecks.h"
 #include "tests/support/Watchdog.h"
 #include "tests/support/XErrorLog.h"
@@ -81,15 +82,22 @@ clap_window_t x11Window (unsigned long id)
     return window;
 }
 
-/** Runs xdotool with the arguments while the host's loop keeps running. */
-void xdotool (ClapInstance& instance, const juce::StringArray& arguments)
+/** Runs xdotool with the arguments while the host's loop keeps running; whether it succeeded. */
+bool xdotool (ClapInstance& instance, const juce::StringArray& arguments)
 {
     juce::StringArray command { "xdotool" };
     command.addArray (arguments);
     juce::ChildProcess process;
-    ASSERT_TRUE (process.start (command)) << "xdotool missing";
+
+    if (! process.start (command))
+    {
+        ADD_FAILURE() << "xdotool missing";
+        return false;
+    }
+
     instance.runMainLoopUntil ([&] { return ! process.isRunning(); }, 10000);
     instance.runMainLoop (100);
+    return process.getExitCode() == 0;
 }
 
 void drag (ClapInstance& instance, juce::Point<int> from, juce::Point<int> to)
@@ -237,9 +245,12 @@ public:
     }
 
     // No "--sync": it waits for good when the pointer already rests on the button.
-    void clickNextPreset() override { xdotool (*instance, { "mousemove", "311", "30", "sleep", "0.1", "click", "1" }); }
+    void clickNextPreset() override { xdotool ({ "mousemove", "311", "30", "sleep", "0.1", "click", "1" }); }
     bool runUntil (const std::function<bool()>& condition, int timeoutMs) override { return instance->runMainLoopUntil (condition, timeoutMs); }
     juce::Image presetLabel() override { return editor->settledScreen().getClippedImage ({ 322, 10, 202, 25 }); }
+    juce::Point<int> editorOrigin() override { return editor->window().screenPosition(); }
+    bool xdotool (const juce::StringArray& arguments) override { return ::xdotool (*instance, arguments); }
+    juce::Image editorImage() override { return editor->window().capture(); }
 
     juce::String savedPresetName() const override
     {
@@ -773,4 +784,9 @@ TEST (ClapGui, LeftHandedMouseChosenWithThePointerKeepsTheMakerWideFileAndLeaves
         chooseLeftHandedMouse();
         expectOthersSettingsWithLeftHandedMouse (value);
     }
+}
+
+TEST (ClapGui, TheValueBoxTakesTheKeysRightAfterTheSystemSaveDialogUnderAWindowManager)
+{
+    testing_presets::expectTheValueBoxToTakeTheKeysRightAfterTheSystemSaveDialog (openClapSession);
 }

@@ -70,6 +70,14 @@ juce::Image X11ParentWindow::capture() const
     return image;
 }
 
+juce::Point<int> X11ParentWindow::screenPosition() const
+{
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+    return { x, y };
+}
+
 int X11ParentWindow::countChildren() const
 {
     Window root = 0, parent = 0;

@@ -32,6 +32,9 @@ public:
     /** The window's pixels with its children's, as the screen shows them. */
     juce::Image capture() const;
 
+    /** Where the window's top-left corner lies on the screen (a window manager moves it). */
+    juce::Point<int> screenPosition() const;
+
     /** The number of windows embedded in this one. */
     int countChildren() const;
 

@@ -2,9 +2,12 @@
 #include "../support/MakerWideSettings.h"
 #include "../support/MessagePump.h"
 #include "../support/PresetSteppingScenarios.h"
+#include "../support/SystemDialogScenarios.h"
 #include "../support/ProgramsOnPath.h"
 #include "../support/RandomizerChecks.h"
 #include "../support/XErrorLog.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -253,6 +257,10 @@ public:
         letItDraw();
         return grabScreen ("preset-label").getClippedImage ({ 322, 10, 202, 25 });
     }
+
+    juce::Point<int> editorOrigin() override { return window->editor->getScreenPosition(); }
+    bool xdotool (const juce::StringArray& arguments) override { return ::xdotool (arguments); }
+    juce::Image editorImage() override { return grabScreen ("editor").getClippedImage (window->editor->getScreenBounds()); }
 
     juce::String savedPresetName() const override
     {
@@ -581,6 +589,68 @@ TEST_F (Vst3Editor, EverySaveThroughTheNameBoxTakesTheNameTypedIntoIt)
     EXPECT_DOUBLE_EQ (savedMix ("Fourth.oqp"), 0.5);
 }
 
+/** The X window of the plug-in's own editor, which JUCE's VST3 host window embeds in one of
+    its own; 0 when there is none. */
+juce::String pluginWindowIn (juce::Component& hostEditor)
+{
+    const std::function<juce::XEmbedComponent* (juce::Component&)> embedded = [&] (juce::Component& c) -> juce::XEmbedComponent*
+    {
+        if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (&c))
+            return embedding;
+
+        for (auto* child : c.getChildren())
+            if (auto* embedding = embedded (*child))
+                return embedding;
+
+        return nullptr;
+    };
+
+    auto* embedding = embedded (hostEditor);
+
+    if (embedding == nullptr)
+        return {};
+
+    juce::ChildProcess query;
+
+    if (! query.start (juce::StringArray { "xwininfo", "-children", "-id", juce::String (embedding->getHostWindowID()) }))
+        return {};
+
+    // "     1 child:", then "     0x40000c (has no name): ..."
+    const auto lines = juce::StringArray::fromLines (query.readAllProcessOutput());
+
+    for (int i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].trim() == "1 child:")
+            return lines[i + 1].trim().upToFirstOccurrenceOf (" ", false, false);
+
+    return {};
+}
+
+// A host that puts the keyboard focus back into the plug-in's window once it hears of the
+// click that opened the name box takes it from the box, which the window manager focused: the
+// keys typed then still fill in the name, and Return saves it.
+TEST_F (Vst3Editor, TheNameBoxTakesTheKeysAHostSendsToThePlugInWindowUnderAWindowManager)
+{
+    const testing_data::ScopedProgramsOnly noSystemDialogs { "which", "xdotool", "import", "xwininfo" };
+    const auto userFolder = juce::File (juce::String (std::getenv ("XDG_DATA_HOME")) + "/Ombrique/Presets/Ostravel/User");
+    ASSERT_NE (instance, nullptr);
+    HostWindow host (*instance);
+    letItDraw();
+    const auto pluginWindow = pluginWindowIn (*host.editor);
+    ASSERT_TRUE (pluginWindow.startsWith ("0x")) << pluginWindow;
+
+    for (const auto* name : { "Refocused", "Again" })
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (xdotool ({ "windowfocus", "--sync", pluginWindow }));
+        ASSERT_FALSE (clickSaveAndWaitFor (host, saveBoxTitle).isEmpty());
+        ASSERT_TRUE (xdotool ({ "windowfocus", "--sync", pluginWindow }));
+        ASSERT_TRUE (xdotool ({ "type", "--delay", "20", name }));
+        ASSERT_TRUE (xdotool ({ "key", "Return" }));
+        ASSERT_TRUE (pumpUntil ([&] { return userFolder.getChildFile (juce::String (name) + ".oqp").existsAsFile(); }, 5000));
+        EXPECT_TRUE (pumpUntil ([&] { return shownWindowTitled (saveBoxTitle).isEmpty(); }, 5000));
+    }
+}
+
 // Text pasted from the X clipboard reaches the name field as its bytes stand. A name that is
 // not UTF-8 or holds a character no document can hold is refused, and the box stays open.
 TEST_F (Vst3Editor, TheNameBoxRefusesPastedTextThatNoPresetCouldRecord)
@@ -769,6 +839,11 @@ TEST_F (Vst3Editor, StatesSavedAroundPresetNamesThatXmlCannotHoldReopenWithEvery
 TEST_F (Vst3Editor, SteppingOntoAPresetThatVanishedKeepsTheLoadedPresetAndItsName)
 {
     testing_presets::expectASteppedToPresetThatVanishedToKeepTheLoadedOne (openVst3Session);
+}
+
+TEST_F (Vst3Editor, TheValueBoxTakesTheKeysRightAfterTheSystemSaveDialogUnderAWindowManager)
+{
+    testing_presets::expectTheValueBoxToTakeTheKeysRightAfterTheSystemSaveDialog (openVst3Session);
 }
 
 /** The smallest area, from the row `top` down, holding every pixel that differs between the two. */

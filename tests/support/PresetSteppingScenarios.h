@@ -40,6 +40,13 @@ public:
     /** The preset box's label as the screen shows it once the editor holds still. */
     virtual juce::Image presetLabel() = 0;
 
+    /** Where the editor's top-left corner lies on the screen (a window manager moves it). */
+    virtual juce::Point<int> editorOrigin() = 0;
+    /** Runs xdotool with the arguments, through the X server, while the host's loop runs. */
+    virtual bool xdotool (const juce::StringArray& arguments) = 0;
+    /** The editor as the screen shows it now. */
+    virtual juce::Image editorImage() = 0;
+
     /** The preset the state the host saves now names. */
     virtual juce::String savedPresetName() const = 0;
     /** The state the host saves now, loaded into a fresh instance: the values it comes back with. */
