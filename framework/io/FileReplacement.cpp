@@ -86,7 +86,7 @@ public:
                 return juce::Result::ok();
         }
 
-        return juce::Result::fail ("Too many saves at once into the folder of " + path);
+        return juce::Result::fail ("Other saves kept taking " + path);
     }
 
     /** Makes the bytes the file's whole content, on the disk. */
