@@ -1,5 +1,6 @@
 #include "OstravelProcessor.h"
 
+#include "framework/io/FileReplacement.h"
 #include "framework/io/UntrustedXml.h"
 
 // Preset files, the clipboard and the Init preset. Preset files and clipboard texts come
@@ -10,29 +11,6 @@ namespace
 std::unique_ptr<juce::XmlElement> readPreset (const juce::String& path)
 {
     return juce::File::isAbsolutePath (path) ? torsel::parseUntrustedXmlFile (juce::File (path)) : nullptr;
-}
-
-/** Writes the document beside the file and then moves it into place, as XmlElement::writeTo
-    does, but under a short temporary name: writeTo's adds 13 characters to the file's own, so
-    a name near the file system's 255-byte limit could not be saved. */
-bool writeWhole (const juce::XmlElement& document, const juce::File& file)
-{
-    const juce::TemporaryFile temporary (file, file.getParentDirectory().getNonexistentChildFile (".saving", ".tmp", false));
-
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (! out.openedOk())
-            return false;
-
-        document.writeTo (out);
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
 }
 } // namespace
 
@@ -48,10 +26,13 @@ juce::Result OstravelProcessor::savePreset (const juce::File& file)
     if (folder.failed())
         return folder;
 
-    if (! writeWhole (*createStateXml(), file))
-        return juce::Result::fail ("Could not write the preset file " + file.getFullPathName());
+    const auto written = torsel::replaceFileWithDocument (file, *createStateXml());
 
-    return juce::Result::ok();
+    if (written.failed())
+        return juce::Result::fail ("Could not write the preset file " + file.getFullPathName() + ": " + written.getErrorMessage()
+                                  + ". Nothing was changed.");
+
+    return written;
 }
 
 bool OstravelProcessor::loadPreset (const juce::String& path)

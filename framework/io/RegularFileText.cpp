@@ -1,5 +1,7 @@
 #include "RegularFileText.h"
 
+#include "ScopedDescriptor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,20 +10,6 @@
 
 namespace torsel
 {
-namespace
-{
-/** Closes a file descriptor at the end of its scope. */
-struct ScopedDescriptor
-{
-    explicit ScopedDescriptor (int fd) noexcept : descriptor (fd) {}
-    ~ScopedDescriptor() { if (descriptor >= 0) ::close (descriptor); }
-
-    const int descriptor;
-
-    JUCE_DECLARE_NON_COPYABLE (ScopedDescriptor)
-};
-} // namespace
-
 std::optional<juce::String> readRegularFileText (const juce::File& file, size_t maxBytes)
 {
     if (file == juce::File())

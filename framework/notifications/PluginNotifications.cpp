@@ -3,6 +3,7 @@
 #include "DownloadSchedule.h"
 #include "NotificationFeed.h"
 
+#include "framework/io/FileReplacement.h"
 #include "framework/io/RegularFileText.h"
 
 namespace torsel
@@ -109,9 +110,10 @@ void PluginNotifications::run()
 
 bool PluginNotifications::replaceCache (const juce::String& answer) const
 {
-    // Written beside the cache and renamed over it: a reader sees the old or the new answer.
-    const juce::TemporaryFile temporary (getCacheFile(), juce::TemporaryFile::useHiddenFile);
-    return temporary.getFile().appendText (answer, false, false, "\r\n") && temporary.overwriteTargetFileWithTemporary();
+    // A reader sees the old answer or the new one, never part of it.
+    juce::MemoryOutputStream text;
+    text.writeText (answer, false, false, "\r\n");
+    return replaceFile (getCacheFile(), text.getData(), text.getDataSize()).wasOk();
 }
 
 void PluginNotifications::parseFeed()

@@ -1,5 +1,6 @@
 #include "PluginSettings.h"
 
+#include "framework/io/FileReplacement.h"
 #include "framework/io/FolderReader.h"
 #include "framework/io/UntrustedText.h"
 #include "framework/io/UntrustedXml.h"
@@ -181,9 +182,8 @@ bool PluginSettings::save (Document& document)
     const auto path = getSettingsFilePath (document);
 
     // A refused file is never written over: it holds something of the user's the reader
-    // cannot see. Otherwise written to a temporary file and moved over the old one, so a
-    // failed write never leaves a truncated settings file behind.
-    return ! document.refused && path.isNotEmpty() && root.writeTo (juce::File (path));
+    // cannot see. A failed write leaves the old file whole, and what was set stays held.
+    return ! document.refused && path.isNotEmpty() && replaceFileWithDocument (juce::File (path), root).wasOk();
 }
 
 juce::XmlElement* PluginSettings::loadProductSettings (bool sortAttributes) { return load (product, sortAttributes); }

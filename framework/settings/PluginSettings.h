@@ -49,8 +49,9 @@ public:
     juce::XmlElement* loadProductSettings (bool sortAttributes);
     juce::XmlElement* loadGlobalSettings (bool sortAttributes);
 
-    /** Writes the held root (loading first when none is held); false when nothing was
-        written: the last load refused the file, or the write failed. */
+    /** Writes the held root (loading first when none is held), whole or not at all; false
+        when nothing was written: the last load refused the file, or the write failed. The file
+        then stays as it was, and the held root keeps what was set. */
     bool saveProductSettings();
     bool saveGlobalSettings();
 
