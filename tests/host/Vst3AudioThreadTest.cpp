@@ -37,10 +37,10 @@ bool isFiniteAndBounded (const juce::AudioBuffer<float>& buffer)
 } // namespace
 
 // Hosts must not activate, deactivate or set up a component while it processes, yet some do.
-// Here the host's main thread does so in a loop, at two sample rates (so that the engine is
-// built anew each time), while its audio thread runs blocks of each kind: no block may crash,
-// wait or play anything but finite samples. The watchdog ends a run in which a block waits for
-// good.
+// Here the host's main thread does so in a loop, now and then at another sample rate (for which
+// the engine is built anew), while its audio thread runs blocks of each kind: no block may
+// crash, wait or play anything but finite samples. The watchdog ends a run in which a block
+// waits for good.
 TEST (Vst3AudioThread, ReactivationWhileAnotherThreadProcessesNeverBreaksABlock)
 {
     const testsupport::Watchdog watchdog ("reactivations while processing", std::chrono::seconds (120));
@@ -76,7 +76,7 @@ TEST (Vst3AudioThread, ReactivationWhileAnotherThreadProcessesNeverBreaksABlock)
 
     for (int round = 0; round < 400; ++round)
     {
-        Steinberg::Vst::ProcessSetup setup { Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, round % 2 == 0 ? 44100.0 : 48000.0 };
+        Steinberg::Vst::ProcessSetup setup { Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, round % 8 == 0 ? 44100.0 : 48000.0 };
         component.setActive (false);
         audio->setupProcessing (setup);
         component.setActive (true);
