@@ -16,6 +16,7 @@ OstravelProcessor::OstravelProcessor()
     engine = std::make_unique<DspEngine>();
     engine->prepare ((float) getPreparedSampleRate());
     engine->reset();
+    sizeScratchBuffers();
 
     lookAndFeel = std::make_unique<torsel::TorselLookAndFeel>();
 
@@ -90,11 +91,7 @@ void OstravelProcessor::prepareToPlay (double newSampleRate, int maximumExpected
 {
     takePlaybackDetails (newSampleRate, maximumExpectedSamplesPerBlock);
     const auto rate = getPreparedSampleRate();
-    const auto size = getPreparedBlockSize();
-
-    for (auto* buffer : { &getWorkBuffer(), &dryBuffer })
-        if (buffer->getNumChannels() != 2 || buffer->getNumSamples() != size)
-            buffer->setSize (2, size);
+    sizeScratchBuffers();
 
     correlationSmoothing = 1.0 - std::exp (-1.0 / (0.03 * rate));
     resetCorrelation();
@@ -111,7 +108,32 @@ void OstravelProcessor::prepareToPlay (double newSampleRate, int maximumExpected
     applyHandedOverChanges();
 }
 
+void OstravelProcessor::sizeScratchBuffers()
+{
+    for (auto* buffer : { &getWorkBuffer(), &dryBuffer })
+        if (buffer->getNumChannels() != 2 || buffer->getNumSamples() != getPreparedBlockSize())
+            buffer->setSize (2, getPreparedBlockSize());
+}
+
 void OstravelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // A host block longer than prepared runs in pieces of the prepared length, which the
+    // scratch buffers hold: the audio thread never resizes them.
+    const auto total = buffer.getNumSamples();
+    const auto longest = getPreparedBlockSize();
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    auto start = 0;
+
+    do
+    {
+        const auto length = juce::jmin (longest, total - start);
+        juce::AudioBuffer<float> piece (channels, buffer.getNumChannels(), start, length);
+        processPiece (piece);
+        start += length;
+    } while (start < total);
+}
+
+void OstravelProcessor::processPiece (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto ins = getTotalNumInputChannels();
     const auto outs = getTotalNumOutputChannels();
@@ -126,11 +148,6 @@ void OstravelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     torsel::silenceNonFinite (buffer, juce::jmin (ins, 2, buffer.getNumChannels()), n);
 
     auto& work = getWorkBuffer();
-
-    // Shrinking to a host's shorter block keeps the allocation.
-    for (auto* scratch : { &work, &dryBuffer })
-        if (scratch->getNumChannels() != 2 || scratch->getNumSamples() != n)
-            scratch->setSize (2, n, false, false, true);
 
     if (ins == 2 && outs == 2)
     {

@@ -126,6 +126,12 @@ private:
         non-zero tint to the shared images at once. Called once, by the constructor. */
     void loadSettings();
 
+    /** Gives the scratch buffers two channels of the prepared block size. Never on the audio thread. */
+    void sizeScratchBuffers();
+
+    /** processBlock on a piece no longer than the prepared block size. */
+    void processPiece (juce::AudioBuffer<float>& buffer) noexcept;
+
     /** The core on exactly two channels, in place: engine, gain, mix, clipper, meter, bypass. */
     void processStereoBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 

@@ -145,7 +145,14 @@ bool ClapGui::setSize (uint32_t width, uint32_t height)
         return (int) width == size.x && (int) height == size.y;
     }
 
-    frame->setHostSize (fromHostPixels (width), fromHostPixels (height));
+    // Only a size adjust_size would answer: a host that skips it could break the aspect ratio or
+    // make the editor draw beyond its largest scale.
+    auto allowedWidth = width, allowedHeight = height;
+
+    if (! adjustSize (&allowedWidth, &allowedHeight) || allowedWidth != width || allowedHeight != height)
+        return false;
+
+    frame->setHostSize ((int) width, (int) height);
     ClapEventLoop::catchUp();
     return true;
 }

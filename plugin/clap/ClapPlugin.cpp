@@ -31,7 +31,7 @@ constexpr std::array<PortConfig, 3> portConfigs { {
     { 2, "Mono to Stereo", 1, 2 },
 } };
 
-// The processor is never prepared for longer blocks; a host's longer blocks run in pieces,
+// The processor is never prepared for longer blocks (it runs a host's longer ones in pieces),
 // so an absurd maximum does not turn into an absurd allocation.
 constexpr uint32_t longestProcessorBlock = 8192;
 constexpr size_t largestState = 16 * 1024 * 1024;
@@ -137,7 +137,7 @@ bool ClapPlugin::activate (double sampleRate, uint32_t minFrames, uint32_t maxFr
         return false;
 
     const juce::ScopedLock callbackLock (processor->getCallbackLock());
-    preparedBlockSize = (int) std::min (maxFramesToUse, longestProcessorBlock);
+    const auto preparedBlockSize = (int) std::min (maxFramesToUse, longestProcessorBlock);
     maxFrames = maxFramesToUse;
     processor->setRateAndBufferSizeDetails (sampleRate, preparedBlockSize);
     processor->prepareToPlay (sampleRate, preparedBlockSize);
@@ -274,19 +274,8 @@ void ClapPlugin::silenceOutput (const clap_process_t& p) noexcept
 void ClapPlugin::runProcessor (const clap_process_t& p, uint32_t start, uint32_t end) noexcept
 {
     const auto& out = p.audio_outputs[0];
-    std::array<float*, 2> channels {};
-
-    while (start < end)
-    {
-        const auto length = std::min (end - start, (uint32_t) preparedBlockSize);
-
-        for (uint32_t channel = 0; channel < out.channel_count; ++channel)
-            channels[channel] = out.data32[channel] + start;
-
-        blockView.setDataToReferTo (channels.data(), (int) out.channel_count, (int) length);
-        processor->processBlock (blockView, noMidi);
-        start += length;
-    }
+    blockView.setDataToReferTo (out.data32, (int) out.channel_count, (int) start, (int) (end - start));
+    processor->processBlock (blockView, noMidi);
 }
 
 //==============================================================================

@@ -89,7 +89,6 @@ private:
     const clap_host_params_t* hostParams = nullptr;
     std::unique_ptr<ClapEventLoop> eventLoop;
     std::unique_ptr<ClapGui> gui;
-    int preparedBlockSize = 0;
     uint32_t maxFrames = 0;
     std::atomic<bool> active { false };
 

@@ -56,31 +56,43 @@ bool DirectAudioPath::isUsual (const Vst::ProcessData& data) const noexcept
     return true;
 }
 
+bool DirectAudioPath::fitsJucesBuffers (const Vst::ProcessData& data) const noexcept
+{
+    return data.numSamples <= processor.getBlockSize();
+}
+
 tresult DirectAudioPath::process (Vst::IAudioProcessor& juceComponent, Vst::ProcessData& data)
 {
-    // A block without audio only flushes parameters: JUCE's component takes no lock for it.
-    if (data.numSamples == 0 && data.numInputs == 0 && data.numOutputs == 0)
-        return juceComponent.process (data);
+    if (data.inputParameterChanges != nullptr)
+        hostChanges.apply (*data.inputParameterChanges);
 
-    // A state load holds the callback lock while it suspends or resumes processing: a block
-    // that meets it is silent rather than waiting. Held here, the lock is taken again by JUCE's
-    // component for the blocks it runs, without waiting, as it is recursive.
+    auto taken = data;
+    taken.inputParameterChanges = nullptr;
+
+    // Held here, the lock is taken again by JUCE's component for the blocks it runs, without
+    // waiting, as it is recursive.
     const juce::ScopedTryLock lock (processor.getCallbackLock());
-
-    if (lock.isLocked() && ! isUsual (data))
-        return juceComponent.process (data);
-
-    auto control = data;
-    control.numSamples = 0;
-    control.numInputs = control.numOutputs = 0;
-    control.inputs = control.outputs = nullptr;
-    const auto result = juceComponent.process (control);
 
     if (! lock.isLocked())
     {
         silenceOutputs (data);
-        return result;
+        return kResultTrue;
     }
+
+    if (! isUsual (taken))
+    {
+        if (fitsJucesBuffers (taken))
+            return juceComponent.process (taken);
+
+        silenceOutputs (data);
+        return kResultFalse;
+    }
+
+    auto control = taken;
+    control.numSamples = 0;
+    control.numInputs = control.numOutputs = 0;
+    control.inputs = control.outputs = nullptr;
+    const auto result = juceComponent.process (control);
 
     if (result != kResultTrue)
         return result;

@@ -60,12 +60,14 @@ public:
         if (! SampleRateRange::contains (setup.sampleRate))
             return kInvalidArgument;
 
-        const auto result = processor->setupProcessing (setup);
+        return whileNoBlockRuns ([&] {
+            const auto result = processor->setupProcessing (setup);
 
-        if (result == kResultOk && directPath)
-            directPath->setSampleSize (setup.symbolicSampleSize);
+            if (result == kResultOk && directPath)
+                directPath->setSampleSize (setup.symbolicSampleSize);
 
-        return result;
+            return result;
+        });
     }
 
     // IComponent
@@ -87,15 +89,20 @@ public:
 
     tresult PLUGIN_API activateBus (Vst::MediaType type, Vst::BusDirection dir, int32 index, TBool state) override
     {
-        const auto result = component->activateBus (type, dir, index, state);
+        return whileNoBlockRuns ([&] {
+            const auto result = component->activateBus (type, dir, index, state);
 
-        if (result == kResultOk && directPath)
-            directPath->setBusActive (type, dir, index, state != 0);
+            if (result == kResultOk && directPath)
+                directPath->setBusActive (type, dir, index, state != 0);
 
-        return result;
+            return result;
+        });
     }
 
-    tresult PLUGIN_API setActive (TBool state) override { return component->setActive (state); }
+    tresult PLUGIN_API setActive (TBool state) override
+    {
+        return whileNoBlockRuns ([&] { return component->setActive (state); });
+    }
     tresult PLUGIN_API setState (IBStream* state) override { return setCheckedState (*component, state); }
     tresult PLUGIN_API getState (IBStream* state) override { return component->getState (state); }
 
@@ -103,7 +110,7 @@ public:
     tresult PLUGIN_API setBusArrangements (Vst::SpeakerArrangement* inputs, int32 numIns, Vst::SpeakerArrangement* outputs,
                                            int32 numOuts) override
     {
-        return processor->setBusArrangements (inputs, numIns, outputs, numOuts);
+        return whileNoBlockRuns ([&] { return processor->setBusArrangements (inputs, numIns, outputs, numOuts); });
     }
 
     tresult PLUGIN_API getBusArrangement (Vst::BusDirection dir, int32 index, Vst::SpeakerArrangement& arrangement) override
@@ -121,6 +128,13 @@ public:
     uint32 PLUGIN_API getTailSamples() override { return processor->getTailSamples(); }
 
 private:
+    // Hosts may (against the rules) change the setup while their audio thread is in a block.
+    template <typename Change>
+    tresult whileNoBlockRuns (Change&& change)
+    {
+        return directPath ? directPath->whileNoBlockRuns (change) : change();
+    }
+
     Vst::IComponent* const component;
     Vst::IAudioProcessor* const processor;
     std::optional<DirectAudioPath> directPath;

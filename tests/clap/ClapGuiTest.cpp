@@ -456,6 +456,52 @@ TEST (ClapGui, HintsAndAdjustedSizesFollowTheEditorsLimitsAndRatio)
     }
 }
 
+// A host may set a size without asking adjust_size first. Only a size adjust_size would answer
+// is taken; any other is refused and leaves the window as it was, so that no host breaks the
+// aspect ratio or makes the editor larger than its largest scale.
+TEST (ClapGui, SetSizeTakesOnlyWhatAdjustSizeWouldAnswer)
+{
+    constexpr auto int32Max = (uint32_t) std::numeric_limits<int32_t>::max();
+    const std::vector<std::pair<Size, bool>> cases {
+        { { 900, 445 }, true },   // the base size
+        { { 450, 222 }, true },   // the smallest
+        { { 1800, 890 }, true },  // the largest
+        { { 1000, 494 }, true },  // between, on the ratio
+        { { 0, 0 }, false },
+        { { 1, 1 }, false },
+        { { 449, 222 }, false },  // a pixel below the smallest
+        { { 900, 1 }, false },    // off the ratio
+        { { 1000, 495 }, false }, // a pixel off the ratio
+        { { 1801, 890 }, false }, // a pixel above the largest
+        { { 1800, 891 }, false },
+        { { 32768, 16201 }, false },
+        { { 46341, 22913 }, false },
+        { { int32Max, int32Max }, false },
+        { { int32Max + 1, 445 }, false },
+        { { UINT32_MAX, UINT32_MAX }, false },
+    };
+
+    auto ostravel = createOstravel();
+    OpenEditor editor (*ostravel);
+    ASSERT_TRUE (editor.isOpen());
+    auto shown = editor.size();
+
+    for (const auto& [size, taken] : cases)
+    {
+        SCOPED_TRACE (testing::PrintToString (size));
+        EXPECT_EQ (editor.adjusted (size) == size, taken) << "the table agrees with adjust_size";
+        EXPECT_EQ (editor.extension().set_size (ostravel->get(), size.width, size.height), taken);
+        ostravel->runMainLoop (50); // a paint at the size taken
+
+        if (taken)
+            shown = size;
+
+        EXPECT_EQ (editor.size(), shown);
+    }
+
+    EXPECT_GT (paintedShare (editor.settledScreen(), { 0, 0, (int) shown.width, (int) shown.height }), 0.999);
+}
+
 TEST (ClapGui, EditorSideResizesReachTheHost)
 {
     auto ostravel = createOstravel();

@@ -1,3 +1,4 @@
+#include "HostBlock.h"
 #include "PluginHost.h"
 #include "../support/MakerWideSettings.h"
 #include "../support/MessagePump.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -212,6 +214,14 @@ void letItDraw() { pumpMessages (700); }
 bool clickNextPreset()
 {
     return xdotool ({ "mousemove", "311", "30", "sleep", "0.1", "click", "1" });
+}
+
+/** A real click on the randomizer button (31 x 25 at (589, 10) of the 900-pixel-wide editor),
+    through the X server. */
+bool clickRandomizer (const HostWindow& host)
+{
+    const auto centre = (juce::Point<double> (604.5, 22.5) * (host.editor->getWidth() / 900.0)).toInt();
+    return xdotool ({ "mousemove", juce::String (centre.x), juce::String (centre.y), "sleep", "0.1", "click", "1" });
 }
 
 /** The values of the plug-in's own 25 parameters, as the host sees them. */
@@ -736,9 +746,6 @@ TEST_F (Vst3Editor, EachRealClickOnTheRandomizerWritesTheKnobsAsGesturesTheHostR
     ASSERT_NE (host.editor, nullptr);
     letItDraw();
 
-    // The randomizer button: 31 x 25 at (589, 10) of the 900-pixel-wide editor.
-    const auto scale = host.editor->getWidth() / 900.0;
-    const auto centre = (juce::Point<double> (604.5, 22.5) * scale).toInt();
     // The plug-in's own 25 parameters (the wrapper may publish more of its own after them).
     const auto& parameters = instance->getParameters();
     ASSERT_GE (parameters.size(), 25);
@@ -755,7 +762,7 @@ TEST_F (Vst3Editor, EachRealClickOnTheRandomizerWritesTheKnobsAsGesturesTheHostR
             observed.push_back ({ parameters[i]->getName (100), parameters[i]->getValue() });
 
         HostGestures gestures (*instance);
-        ASSERT_TRUE (xdotool ({ "mousemove", juce::String (centre.x), juce::String (centre.y), "sleep", "0.1", "click", "1" }));
+        ASSERT_TRUE (clickRandomizer (host));
         pumpMessages (300);
 
         for (int i = 0; i < (int) observed.size(); ++i)
@@ -775,6 +782,66 @@ TEST_F (Vst3Editor, EachRealClickOnTheRandomizerWritesTheKnobsAsGesturesTheHostR
     }
 
     grabScreen ("editor-randomized");
+}
+
+// A knob the editor writes (here the randomizer's) tells the host through JUCE's edit
+// controller while the plug-in holds that parameter's listener lock, so the host's performEdit
+// runs inside the lock. A block the host's audio thread runs right then, with a change of its
+// own for the same parameter, must return while the host is still inside the edit: the audio
+// thread waits for no lock the message thread holds.
+TEST_F (Vst3Editor, ABlockWithAHostChangeNeverWaitsForTheEditTheHostIsBeingToldOf)
+{
+    ASSERT_NE (instance, nullptr);
+    HostWindow host (*instance);
+    ASSERT_NE (host.editor, nullptr);
+    letItDraw();
+
+    struct BlockInsideTheEdit : juce::AudioProcessorParameter::Listener
+    {
+        explicit BlockInsideTheEdit (juce::AudioPluginInstance& instanceToUse)
+            : instance (instanceToUse), audio (&host_block::componentOf (instance))
+        {
+            for (auto* parameter : instance.getParameters())
+                parameter->addListener (this);
+        }
+
+        ~BlockInsideTheEdit() override
+        {
+            for (auto* parameter : instance.getParameters())
+                parameter->removeListener (this);
+        }
+
+        void parameterValueChanged (int index, float newValue) override
+        {
+            if (block.valid())
+                return;
+
+            changes.emplace (std::vector<std::pair<Steinberg::Vst::ParamID, double>> {
+                { host_block::vstIdOf (*instance.getParameters()[index]), newValue < 0.5f ? 0.9 : 0.1 } });
+            block = std::async (std::launch::async, [this] {
+                host_block::Block hostBlock (io, host_block::Layout::inPlace, &*changes);
+                return hostBlock.runOn (*audio);
+            });
+            // Only a block that waits for the lock takes this long. The future is left for the
+            // test to wait on once the edit has returned: waiting here would never end then.
+            returnedInsideTheEdit = block.wait_for (std::chrono::seconds (20)) == std::future_status::ready;
+        }
+
+        void parameterGestureChanged (int, bool) override {}
+
+        juce::AudioPluginInstance& instance;
+        Steinberg::FUnknownPtr<Steinberg::Vst::IAudioProcessor> audio;
+        juce::AudioBuffer<float> io { 2, 256 };
+        std::optional<host_block::ParameterChanges> changes;
+        std::future<Steinberg::tresult> block;
+        bool returnedInsideTheEdit = false;
+    } watcher (*instance);
+
+    watcher.io.clear();
+    ASSERT_TRUE (clickRandomizer (host));
+    ASSERT_TRUE (pumpUntil ([&] { return watcher.block.valid(); }, 5000)) << "the click told the host of no edit";
+    EXPECT_TRUE (watcher.returnedInsideTheEdit);
+    EXPECT_EQ (watcher.block.get(), Steinberg::kResultTrue);
 }
 
 TEST_F (Vst3Editor, APanelDraggedThroughTheXServerMovesTheChainTheHostSaves)

@@ -1,5 +1,5 @@
+#include "HostBlock.h"
 #include "PluginHost.h"
-#include "framework/processor/TorselProcessor.h"
 #include "support/StateChunk.h"
 
 #include <gtest/gtest.h>
@@ -188,37 +188,6 @@ TEST (Vst3State, LoadsAndKnobsWhileProcessingNeverMakeTheOutputNonFinite)
         EXPECT_EQ (loaded->getIntAttribute ("Module" + juce::String (slot)), orders[3][(size_t) slot]) << slot;
 }
 
-namespace
-{
-/** One block of the given kind straight through the component's audio interface, as a host
-    calls it: the output's second channel is the input's first, which JUCE's component runs
-    itself (the direct path takes no input that shares memory with another output). */
-void processThroughJucesPath (Steinberg::Vst::IComponent& component, juce::AudioBuffer<float>& io)
-{
-    Steinberg::FUnknownPtr<Steinberg::Vst::IAudioProcessor> audio (&component);
-    ASSERT_TRUE (audio);
-
-    juce::AudioBuffer<float> output (2, io.getNumSamples());
-    float* outputs[] { output.getWritePointer (0), io.getWritePointer (0) };
-    float* inputs[] { io.getWritePointer (0), io.getWritePointer (1) };
-    Steinberg::Vst::AudioBusBuffers in {}, out {};
-    in.numChannels = out.numChannels = 2;
-    in.channelBuffers32 = inputs;
-    out.channelBuffers32 = outputs;
-
-    Steinberg::Vst::ProcessData data {};
-    data.processMode = Steinberg::Vst::kRealtime;
-    data.symbolicSampleSize = Steinberg::Vst::kSample32;
-    data.numSamples = io.getNumSamples();
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &in;
-    data.outputs = &out;
-    ASSERT_EQ (audio->process (data), Steinberg::kResultTrue);
-    io.copyFrom (1, 0, io, 0, 0, io.getNumSamples());
-    io.copyFrom (0, 0, output, 0, 0, io.getNumSamples());
-}
-} // namespace
-
 // A state load holds the plug-in's callback lock while it suspends and resumes processing. A
 // block that meets it, on the direct path or on JUCE's own, returns and is silent; with the
 // lock free the same block plays, which shows the lock held is the one the blocks try. The test
@@ -227,15 +196,18 @@ TEST (Vst3State, ABlockThatMeetsTheLockOfAStateLoadReturnsSilent)
 {
     auto instance = createInstance (48000.0, 256);
     ASSERT_NE (instance, nullptr);
-    auto* component = static_cast<Steinberg::Vst::IComponent*> (instance->getPlatformSpecificData());
-    ASSERT_NE (component, nullptr);
-    void* found = nullptr;
-    ASSERT_EQ (component->queryInterface (torsel::TorselProcessor::processorInterfaceId, &found), Steinberg::kResultOk);
-    const auto& callbackLock = static_cast<juce::AudioProcessor*> (found)->getCallbackLock();
+    auto& component = host_block::componentOf (*instance);
+    auto* processor = host_block::processorBehind (component);
+    ASSERT_NE (processor, nullptr);
+    const auto& callbackLock = processor->getCallbackLock();
 
     const std::pair<const char*, std::function<void (juce::AudioBuffer<float>&)>> paths[] {
         { "the direct path", [&] (auto& io) { juce::MidiBuffer midi; instance->processBlock (io, midi); } },
-        { "JUCE's path", [&] (auto& io) { processThroughJucesPath (*component, io); } },
+        { "JUCE's path", [&] (auto& io) {
+             Steinberg::FUnknownPtr<Steinberg::Vst::IAudioProcessor> audio (&component);
+             host_block::Block block (io, host_block::Layout::crossed);
+             EXPECT_EQ (block.runOn (*audio), Steinberg::kResultTrue);
+         } },
     };
 
     for (const auto& [name, process] : paths)

@@ -91,12 +91,11 @@ TEST (ProcessorShell, PreparationSubstitutesDefaultsForNonsenseHostValues)
         setParameter (processor, ParameterIndex::masterGain, 0.71f); // unity gain
         processor.prepareToPlay (rate, 0);
 
-        // 256 samples: blocks of that length find their buffers ready, a longer one does not.
+        // 256 samples: blocks of that length find their buffers ready, and a longer one runs
+        // in pieces of that length.
         if (testing_memory::AllocationCounter::isAvailable())
-        {
-            EXPECT_EQ (allocationsWhileProcessing (processor, 256), 0u) << rate;
-            EXPECT_GT (allocationsWhileProcessing (processor, 257), 0u) << rate;
-        }
+            for (const auto length : { 256, 257, 3000 })
+                EXPECT_EQ (allocationsWhileProcessing (processor, length), 0u) << rate << ", " << length << " samples";
 
         // 44100 Hz: a master gain change takes 441 samples.
         setParameter (processor, ParameterIndex::masterGain, 1.0f);
