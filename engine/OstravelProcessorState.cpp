@@ -11,7 +11,7 @@
 
 namespace
 {
-const juce::String stateTag = juce::String (ProductInfo::productIdentifier) + "_SETTINGS";
+const juce::String stateTag = ProductInfo::stateTag();
 
 juce::String moduleAttribute (int slot)
 {
