@@ -59,22 +59,24 @@ void runBlockAsTheFormatsDo (OstravelProcessor& processor, juce::AudioBuffer<flo
         buffer.clear();
 }
 
-/** Processes noise block after block on its own thread, as a host's audio thread does, and
-    counts samples that are not finite. */
+/** Processes noise block after block on its own thread, as a host's audio thread does, until
+    stopped, and counts samples that are not finite. */
 class AudioThread
 {
 public:
-    AudioThread (OstravelProcessor& p, int blocksToRun) : processor (p), blocks (blocksToRun) {}
+    explicit AudioThread (OstravelProcessor& p) : processor (p) {}
 
-    ~AudioThread() { join(); }
+    ~AudioThread() { stop(); }
 
-    void join()
+    void stop()
     {
+        stopping = true;
+
         if (thread.joinable())
             thread.join();
     }
 
-    bool isRunning() const noexcept { return ! finished.load(); }
+    int blocksRun() const noexcept { return blocks.load(); }
     int nonFiniteSamples() const noexcept { return nonFinite.load(); }
 
 private:
@@ -83,7 +85,7 @@ private:
         const auto noise = testing_audio::noise (2, 256, 0.5f, 3);
         juce::AudioBuffer<float> buffer (2, 256);
 
-        for (int block = 0; block < blocks; ++block)
+        for (; ! stopping; ++blocks)
         {
             buffer.makeCopyOf (noise, true);
             runBlockAsTheFormatsDo (processor, buffer);
@@ -93,14 +95,12 @@ private:
                     if (! std::isfinite (buffer.getSample (c, i)))
                         ++nonFinite;
         }
-
-        finished = true;
     }
 
     OstravelProcessor& processor;
-    const int blocks;
+    std::atomic<int> blocks { 0 };
     std::atomic<int> nonFinite { 0 };
-    std::atomic<bool> finished { false };
+    std::atomic<bool> stopping { false };
     std::thread thread { [this] { run(); } };
 };
 } // namespace
@@ -117,9 +117,10 @@ TEST (ConcurrentControl, ChangesWhileProcessingKeepEveryOutputSampleFinite)
     std::uniform_int_distribution<int> anyParameter (0, ParameterIndex::count - 1);
     int changes = 0;
 
-    AudioThread audio (processor, 3000);
+    AudioThread audio (processor);
 
-    while (audio.isRunning())
+    // Each side goes on until both have done their share, however the two threads are scheduled.
+    while (audio.blocksRun() < 3000 || changes < 100)
     {
         for (int i = 0; i < 20; ++i)
             processor.getFloatParameter (anyParameter (random))->setValueNotifyingHost (unit (random));
@@ -135,9 +136,8 @@ TEST (ConcurrentControl, ChangesWhileProcessingKeepEveryOutputSampleFinite)
         }
     }
 
-    audio.join();
+    audio.stop();
     EXPECT_EQ (audio.nonFiniteSamples(), 0);
-    EXPECT_GT (changes, 10);
 
     // The last state loaded is the one the engine runs, then the last order given.
     const Order loaded { 5, 3, 1, 4, 2, 0 };
