@@ -53,7 +53,7 @@ void OstravelEditor::resized()
 
 void OstravelEditor::setSizeForScale (double scale)
 {
-    setSize ((int) (baseWidth * scale), (int) (baseHeight * scale));
+    setSize (editorSideAtScale (baseWidth, scale), editorSideAtScale (baseHeight, scale));
 }
 
 void OstravelEditor::mouseDown (const juce::MouseEvent& event)

@@ -1,11 +1,20 @@
 #pragma once
 
+#include "engine/Preferences.h"
+#include "resources/WindowArt.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
 
 class OstravelProcessor;
 class OstravelPluginWindow;
+
+/** A side of the editor at a scale, cut to whole pixels. */
+constexpr int editorSideAtScale (int baseSide, double scale) noexcept
+{
+    return (int) (baseSide * scale);
+}
 
 /** The plug-in's editor: shows the 900 x 445 window through a uniform scale, so the host can
     resize it at a fixed aspect ratio, and writes the product settings a while after each
@@ -27,12 +36,15 @@ public:
 
     OstravelPluginWindow* getWindow() const noexcept { return window.get(); }
 
-    static constexpr int baseWidth = 900;
-    static constexpr int baseHeight = 445;
-    static constexpr int minimumWidth = 450;
-    static constexpr int minimumHeight = 222;
-    static constexpr int maximumWidth = 1800;
-    static constexpr int maximumHeight = 890;
+    /** The size at scale 1, the size the window's art is drawn for. */
+    static constexpr int baseWidth = WindowArt::width;
+    static constexpr int baseHeight = WindowArt::height;
+
+    /** The sizes a user or host may give it: the base size at the limits of the scale. */
+    static constexpr int minimumWidth = editorSideAtScale (baseWidth, Preferences::minimumWindowScale);
+    static constexpr int minimumHeight = editorSideAtScale (baseHeight, Preferences::minimumWindowScale);
+    static constexpr int maximumWidth = editorSideAtScale (baseWidth, Preferences::maximumWindowScale);
+    static constexpr int maximumHeight = editorSideAtScale (baseHeight, Preferences::maximumWindowScale);
     static constexpr int settingsWriteDelayMs = 1500;
     static constexpr int cornerResetDelayMs = 100;
     static constexpr juce::uint32 backgroundColour = 0xff2c2c2d;

@@ -143,17 +143,18 @@ bool OstravelPluginWindow::isPresetInPresetsFolder (const juce::File& file) cons
 //==============================================================================
 void OstravelPluginWindow::randomize()
 {
-    processor.suspendProcessing (true);
+    // Every value is written before this returns (the knobs too, as gestures), so the whole
+    // click is one change of the state: a host's load on another thread never interleaves.
+    processor.changeWholeState ([this]
+    {
+        randomizeControls (knobs, buttons);
 
-    randomizeControls (knobs, buttons);
+        for (auto* panel : getModules())
+            randomizeControls (panel->knobs, panel->switches);
 
-    for (auto* panel : getModules())
-        randomizeControls (panel->knobs, panel->switches);
-
-    if (processor.getAllowModulesToMove())
-        shuffleModuleOrder();
-
-    processor.suspendProcessing (false);
+        if (processor.getAllowModulesToMove())
+            shuffleModuleOrder();
+    });
 }
 
 void OstravelPluginWindow::randomizeControls (const juce::Array<torsel::TorselKnob*>& knobList,

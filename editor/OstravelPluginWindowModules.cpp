@@ -9,26 +9,14 @@
 void OstravelPluginWindow::initModulesAndMaster()
 {
     // A panel builds itself at its size; the chain then puts it in its slot.
-    const auto prepare = [this] (Module& panel, int moduleId)
+    for (auto* panel : getModules())
     {
-        addAndMakeVisible (panel);
-        panel.setBounds (PanelChain::slotX[(size_t) moduleId], Module::panelTop, Module::panelWidth, Module::panelHeight);
-        panel.addChangeListener (this);
-        panel.addActionListener (this);
-    };
-
-    prepare (contourModule, 0);
-    contourModule.initGUI();
-    prepare (vibeModule, 1);
-    vibeModule.initGUI();
-    prepare (slapbackModule, 2);
-    slapbackModule.initGUI();
-    prepare (ambienceModule, 3);
-    ambienceModule.initGUI();
-    prepare (ensembleModule, 4);
-    ensembleModule.initGUI();
-    prepare (stereoModule, 5);
-    stereoModule.initGUI();
+        addAndMakeVisible (*panel);
+        panel->setBounds (PanelChain::slotX[(size_t) panel->getModuleId()], Module::panelTop, Module::panelWidth, Module::panelHeight);
+        panel->addChangeListener (this);
+        panel->addActionListener (this);
+        panel->initGUI();
+    }
 
     addChildComponent (indicator);
     indicator.setAlwaysOnTop (true);

@@ -19,18 +19,20 @@ const TintStep tintSteps[] = {
     { "+20%", 0.20f },  { "+25%", 0.25f },  { "+30%", 0.30f },
 };
 
-struct WindowSize
-{
-    const char* text;
-    bool (*isCurrent) (double windowScale);
-    double scale;
-};
+// The Window Size items: each one's text and tick follow from its scale.
+const double windowSizeScales[] = { 0.75, 1.0, 1.25 };
 
-const WindowSize windowSizes[] = {
-    { "75%", [] (double s) { return s >= 0.5 && s < 0.99; }, 0.75 },
-    { "100%", [] (double s) { return s >= 0.99 && s <= 1.01; }, 1.0 },
-    { "125%", [] (double s) { return s > 1.01 && s <= 2.0; }, 1.25 },
-};
+/** Which item a scale falls under: 100 % from 0.99 to 1.01 (a host's rounding of the window
+    size keeps it ticked), the smaller or the larger size below or above. */
+int windowSizeStep (double scale)
+{
+    return scale < 0.99 ? -1 : (scale > 1.01 ? 1 : 0);
+}
+
+juce::String windowSizeText (double scale)
+{
+    return juce::String (juce::roundToInt (scale * 100.0)) + "%";
+}
 
 constexpr int overlayDotIntervalMs = 350;
 
@@ -115,12 +117,14 @@ void OstravelPluginWindow::initMorePopupMenu()
 
     juce::PopupMenu sizeMenu;
 
-    for (const auto& size : windowSizes)
+    for (const auto scale : windowSizeScales)
     {
-        sizeMenu.addItem (actionItem (size.text, size.isCurrent (preferences.getWindowScale()), whileAlive ([size] (OstravelPluginWindow& w)
+        const auto ticked = windowSizeStep (scale) == windowSizeStep (preferences.getWindowScale());
+
+        sizeMenu.addItem (actionItem (windowSizeText (scale), ticked, whileAlive ([scale] (OstravelPluginWindow& w)
         {
-            w.processor.getPreferences().setWindowScale (size.scale);
-            w.editor.setSizeForScale (size.scale);
+            w.processor.getPreferences().setWindowScale (scale);
+            w.editor.setSizeForScale (scale);
             w.processor.saveSettings();
         })));
     }

@@ -13,18 +13,7 @@
 class ModuleOrderWord
 {
 public:
-    using Order = std::array<int, DspEngine::numModules>;
-
-    /** Every module in id order: the order until another is stored. */
-    static constexpr Order idOrder() noexcept
-    {
-        Order order {};
-
-        for (std::size_t slot = 0; slot < order.size(); ++slot)
-            order[slot] = (int) slot;
-
-        return order;
-    }
+    using Order = DspEngine::Order;
 
     static bool isPermutation (const Order& order) noexcept
     {
@@ -76,5 +65,5 @@ private:
         return word;
     }
 
-    std::atomic<std::uint32_t> packed { pack (idOrder()) };
+    std::atomic<std::uint32_t> packed { pack (DspEngine::idOrder()) }; // until another is stored
 };

@@ -73,8 +73,7 @@ void OstravelProcessor::applyHandedOverChanges() noexcept
     if (resetRequested.load (std::memory_order_relaxed) && resetRequested.exchange (false))
         clearSignalMemory();
 
-    const auto order = moduleOrder.load();
-    std::copy (order.begin(), order.end(), engine->moduleOrder);
+    engine->moduleOrder = moduleOrder.load();
 
     parameterChanges.take ([this] (int index, bool switchedOff) {
         const auto value = parameters[(size_t) index]->getValueForDsp();

@@ -60,6 +60,16 @@ public:
     void pasteStateFromClipboard();
     void loadInitPreset();
 
+    /** Runs a change of the whole state (a load, the randomizer) with processing suspended, one
+        at a time with every other such change from any thread: a host's load on another thread
+        waits for it, or it for the load. A change made inside another is part of it. */
+    template <typename Change>
+    void changeWholeState (Change&& change)
+    {
+        const WholeStateChange oneAtATime (*this);
+        change();
+    }
+
     /** The one way to change the module order, from any thread: the engine runs the new order
         from its next block on. Anything but a permutation of the module ids is refused (false) and
         changes nothing. */
@@ -120,7 +130,24 @@ private:
     ParameterChanges parameterChanges;
     ModuleOrderWord moduleOrder; // the engine copies it at the start of each block
     std::atomic<bool> resetRequested { false };
+
+    /** Holds stateLoadLock and keeps processing suspended while it lives. Suspension is one
+        flag, not a count: of nested changes only the outermost suspends and resumes. */
+    class WholeStateChange
+    {
+    public:
+        explicit WholeStateChange (OstravelProcessor& processorToChange);
+        ~WholeStateChange();
+
+    private:
+        OstravelProcessor& processor;
+        const juce::ScopedLock lock;
+
+        JUCE_DECLARE_NON_COPYABLE (WholeStateChange)
+    };
+
     juce::CriticalSection stateLoadLock; // never taken by the audio thread
+    int wholeStateChangeDepth = 0;       // guarded by stateLoadLock
 
     /** Reads the user's settings into the preferences and the processing options, and hands a
         non-zero tint to the shared images at once. Called once, by the constructor. */

@@ -61,8 +61,7 @@ void OstravelProcessor::pasteStateFromClipboard()
 
 void OstravelProcessor::loadInitPreset()
 {
-    const juce::ScopedLock oneLoadAtATime (stateLoadLock);
-    suspendProcessing (true);
+    const WholeStateChange oneAtATime (*this);
 
     const auto presetsFolder = settings.getPresetsFolder();
     const auto initPreset = presetsFolder.getChildFile (juce::String ("Init") + torsel::PluginSettings::presetFileExtension);
@@ -80,6 +79,4 @@ void OstravelProcessor::loadInitPreset()
         for (auto* parameter : parameters)
             parameter->setValueNotifyingHost (parameter->getDefaultValue());
     }
-
-    suspendProcessing (false);
 }

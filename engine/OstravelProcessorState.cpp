@@ -11,7 +11,7 @@
 
 namespace
 {
-const juce::String stateTag = juce::String (ProductInfo::productIdentifier) + "_SETTINGS";
+const juce::String stateTag = ProductInfo::stateTag();
 
 juce::String moduleAttribute (int slot)
 {
@@ -92,9 +92,8 @@ bool OstravelProcessor::setStateFromXml (const juce::XmlElement* xml, bool respe
 
     // The audio thread never waits for a load: the callback lock is held only to suspend and
     // to resume (blocks are silent in between), so the values, the order and the host's
-    // notifications all go in outside it. Loads from different threads go in one at a time.
-    const juce::ScopedLock oneLoadAtATime (stateLoadLock);
-    suspendProcessing (true);
+    // notifications all go in outside it.
+    const WholeStateChange oneAtATime (*this);
 
     if (allowModulesToMove)
     {
@@ -117,8 +116,20 @@ bool OstravelProcessor::setStateFromXml (const juce::XmlElement* xml, bool respe
         torsel::setAsGesture (*parameter, storedParameterValue (*xml, *parameter));
     }
 
-    suspendProcessing (false);
     return true;
+}
+
+OstravelProcessor::WholeStateChange::WholeStateChange (OstravelProcessor& processorToChange)
+    : processor (processorToChange), lock (processorToChange.stateLoadLock)
+{
+    if (processor.wholeStateChangeDepth++ == 0)
+        processor.suspendProcessing (true);
+}
+
+OstravelProcessor::WholeStateChange::~WholeStateChange()
+{
+    if (--processor.wholeStateChangeDepth == 0)
+        processor.suspendProcessing (false);
 }
 
 void OstravelProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 // The product's identity: every name, code, version and address the plug-in shows or
 // stores comes from here. The build reads the quoted values below, so keep one per line.
 namespace ProductInfo
@@ -24,4 +26,10 @@ inline constexpr const char* manualUrl = "https://ombrique.example.com/manuals/o
 inline constexpr const char* notificationEndpoint = "https://ombrique.example.com/news/";
 inline constexpr const char* accountPageUrl = "https://ombrique.example.com/account";
 inline constexpr const char* buildText = "linux-x64";
+
+/** The tag of the state element that states, presets and the clipboard carry. */
+inline juce::String stateTag()
+{
+    return juce::String (productIdentifier) + "_SETTINGS";
+}
 } // namespace ProductInfo

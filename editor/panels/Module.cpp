@@ -38,14 +38,19 @@ void Module::ModuleDisabled::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-Module::Module (OstravelProcessor& processorToUse)
-    : processor (processorToUse)
+Module::Module (OstravelProcessor& processorToUse, int moduleIdToShow)
+    : processor (processorToUse), moduleId (moduleIdToShow)
 {
     disabledShade.setBufferedToImage (true);
     startTimer (refreshMilliseconds);
 }
 
 //==============================================================================
+void Module::initGUI()
+{
+    buildFrom (PanelTable::rows[(size_t) moduleId]);
+}
+
 void Module::buildFrom (const PanelRow& row)
 {
     auto& images = *processor.getSharedData();

@@ -15,8 +15,8 @@ class OstravelProcessor;
 /** One module panel (120 x 398): its knobs, its ON switch, its labels and a grey shade shown
     while the module is off. It writes the user's gestures to the parameters, follows them every
     60 ms and relays its controls' lock messages to its listeners (the window). Dragging it along
-    the chain is the PanelChain's, which hears its mouse. The six subclasses only pick their row
-    of the panel table.
+    the chain is the PanelChain's, which hears its mouse. The six subclasses only name their
+    module id, which picks their row of the panel table.
 
     The panel paints nothing of its own: its image covers it, and any fill beneath would show
     through the image's edge pixels wherever the window's scale puts a panel edge inside a pixel. */
@@ -43,8 +43,14 @@ public:
     static constexpr int panelWidth = 120;
     static constexpr int panelHeight = 398;
 
-    explicit Module (OstravelProcessor& processorToUse);
+    Module (OstravelProcessor& processorToUse, int moduleIdToShow);
     ~Module() override = default;
+
+    /** The module the panel shows: its row of the panel table, and its slot in id order. */
+    int getModuleId() const noexcept { return moduleId; }
+
+    /** Builds or rebuilds the panel from its module's row; its size must be set first. */
+    void initGUI();
 
     void timerCallback() override;
     void sliderValueChanged (juce::Slider*) override;
@@ -72,6 +78,7 @@ public:
 
 private:
     OstravelProcessor& processor;
+    const int moduleId;
     juce::ImageComponent panelImage { {} };
 
 public:
@@ -95,11 +102,8 @@ private:
 public:
     ModuleDisabled disabledShade;
 
-protected:
-    /** Builds or rebuilds the panel's contents from its row of the panel table. */
-    void buildFrom (const PanelRow& row);
-
 private:
+    void buildFrom (const PanelRow& row);
     void createLabels (const PanelRow& row);
     void addChoiceLabels (juce::Rectangle<int> knobBounds, int parameterIndex);
 

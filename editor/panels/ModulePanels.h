@@ -3,15 +3,12 @@
 #include "Module.h"
 #include "engine/dsp/DspEngine.h"
 
-/** A module panel that builds itself from its module's row of the panel table. */
-template <int moduleId>
+/** The panel of one module, which builds itself from that module's row of the panel table. */
+template <int id>
 class ModulePanel : public Module
 {
 public:
-    using Module::Module;
-
-    /** Builds or rebuilds the panel; its size must be set first. */
-    void initGUI() { buildFrom (PanelTable::rows[(size_t) moduleId]); }
+    explicit ModulePanel (OstravelProcessor& processorToUse) : Module (processorToUse, id) {}
 };
 
 class ContourModule : public ModulePanel<DspEngine::contourId> { public: using ModulePanel::ModulePanel; };

@@ -76,7 +76,7 @@ private:
     OstravelProcessor& processor;
     Indicator& indicator;
     std::array<Place, DspEngine::numModules> places;
-    Order moduleOrder = ModuleOrderWord::idOrder();
+    Order moduleOrder = DspEngine::idOrder();
     bool moveLocked = false;
 
     JUCE_DECLARE_NON_COPYABLE (PanelChain)

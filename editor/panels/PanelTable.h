@@ -49,7 +49,7 @@ inline const std::array<PanelRow, DspEngine::numModules> rows { {
                      { vibeSpread, "SPREAD", &SharedData::knobGreen, fullRange } } }, vibeBypass },
     { "SLAPBACK", 3, { { { slapbackLevel, "LEVEL", &SharedData::knobOrange, fullRange },
                          { slapbackDelay, "DELAY", &SharedData::knobOrange, fullRange },
-                         { slapbackSpread, "SPREAD", &SharedData::knob3, 3, KnobLabels::choices } } },
+                         { slapbackSpread, "SPREAD", &SharedData::knob3, KnobFilmstrip::selectorFrames, KnobLabels::choices } } },
       slapbackBypass },
     { "AMBIENCE", 3, { { { ambienceLevel, "LEVEL", &SharedData::knobPurple, fullRange },
                          { ambienceSize, "SIZE", &SharedData::knobPurple, fullRange },

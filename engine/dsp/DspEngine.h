@@ -7,6 +7,7 @@
 #include "SlapbackDsp.h"
 #include "StereoDsp.h"
 
+#include <array>
 #include <memory>
 
 /** The six-module effect chain: Contour, Vibe, Slapback, Ambience, Ensemble and Stereo, run
@@ -16,6 +17,20 @@ struct DspEngine
 {
     /** Module ids, as moduleOrder holds them. */
     enum ModuleId : int { contourId, vibeId, slapbackId, ambienceId, ensembleId, stereoId, numModules };
+
+    /** The module id at each chain slot. */
+    using Order = std::array<int, numModules>;
+
+    /** Every module in id order: the order a new engine runs. */
+    static constexpr Order idOrder() noexcept
+    {
+        Order order {};
+
+        for (int slot = 0; slot < numModules; ++slot)
+            order[(size_t) slot] = slot;
+
+        return order;
+    }
 
     // The Ambience's random walks draw from it; it outlives every module built on it.
     RandomSource random;
@@ -32,7 +47,7 @@ struct DspEngine
     bool slapbackEnabled = true;
     bool stereoEnabled = true;
     bool vibeEnabled = true;
-    int moduleOrder[numModules] = { 0, 1, 2, 3, 4, 5 };
+    Order moduleOrder = idOrder();
 
     /** The instructions the block path uses: those of every x86-64 processor, or AVX2's where
         the processor has them. Both give bit-identical results. */

@@ -58,7 +58,7 @@ bool isOwnState (const juce::MemoryBlock& block)
 {
     const auto xml = torsel::parseUntrustedXmlChunk (block.getData(), block.getSize());
     // Exactly our tag: the processor applies no other, so taking one would report a load that changed nothing.
-    return xml != nullptr && xml->getTagName() == juce::String (ProductInfo::productIdentifier) + "_SETTINGS";
+    return xml != nullptr && xml->getTagName() == ProductInfo::stateTag();
 }
 
 template <size_t size>

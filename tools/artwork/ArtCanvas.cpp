@@ -1,12 +1,14 @@
 #include "ArtCanvas.h"
 
+#include "resources/WindowArt.h"
+
 namespace artwork
 {
 namespace
 {
     // The window rows that the body gradient spans: below the top bar to the bottom edge.
     constexpr float bodyTopInWindow = 45.0f;
-    constexpr float bodyBottomInWindow = 445.0f;
+    constexpr float bodyBottomInWindow = (float) WindowArt::height;
 
     constexpr float cardInset = 3.0f;
     constexpr float cardCorner = 6.0f;

@@ -7,7 +7,6 @@ namespace artwork
 namespace
 {
     constexpr int frameSize = 126;
-    constexpr int selectorFrames = 3;
 
     const juce::Point<float> centre (frameSize * 0.5f, frameSize * 0.5f);
 
@@ -100,7 +99,7 @@ namespace
     {
         drawWell (g);
 
-        for (int i = 0; i < selectorFrames; ++i)
+        for (int i = 0; i < KnobFilmstrip::selectorFrames; ++i)
         {
             const auto dot = juce::Rectangle<float> (ringWidth, ringWidth)
                                  .withCentre (centre.getPointOnCircumference (ringRadius, selectorAngle (i)));
@@ -152,7 +151,7 @@ ImageList drawKnobArt()
         }) });
 
     // The selector belongs to the Slapback panel, whose knobs are orange.
-    images.push_back ({ "knob_3.png", drawStrip (selectorFrames, [&] (juce::Graphics& g, int frame)
+    images.push_back ({ "knob_3.png", drawStrip (KnobFilmstrip::selectorFrames, [&] (juce::Graphics& g, int frame)
     {
         drawSelectorFrame (g, knobs[3].accent, frame);
     }) });

@@ -1,21 +1,19 @@
 // Draws the plug-in's PNG art and writes it into the given folder (resources/images).
-// With --preview it also writes a mock-up of the window built from the new art.
+// To judge new art in place, rebuild and run the EditorScreenshot test: it writes the real
+// window, drawn with the embedded art, into the tests' working folder.
 
 #include "IconArt.h"
 #include "KnobArt.h"
 #include "PanelArt.h"
 #include "PngWriter.h"
-#include "Preview.h"
 
 #include <iostream>
 
 int main (int argc, char* argv[])
 {
-    const auto withPreview = argc == 4 && juce::String (argv[2]) == "--preview";
-
-    if (argc != 2 && ! withPreview)
+    if (argc != 2)
     {
-        std::cerr << "usage: ostravel_artwork <resources/images folder> [--preview <png file>]\n";
+        std::cerr << "usage: ostravel_artwork <resources/images folder>\n";
         return 2;
     }
 
@@ -26,7 +24,6 @@ int main (int argc, char* argv[])
         std::cerr << "cannot create " << folder.getFullPathName() << "\n";
         return 1;
     }
-
 
     auto images = artwork::drawIconArt();
 
@@ -46,17 +43,6 @@ int main (int argc, char* argv[])
 
         std::cout << fileName << ": " << image.getWidth() << " x " << image.getHeight() << ", "
                   << file.getSize() << " bytes\n";
-    }
-
-    if (withPreview)
-    {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]);
-
-        if (! artwork::writePng (artwork::drawWindowPreview (images, folder.getParentDirectory()), file))
-        {
-            std::cerr << "cannot write " << file.getFullPathName() << "\n";
-            return 1;
-        }
     }
 
     return 0;

@@ -1,12 +1,12 @@
 #include "PanelArt.h"
 
+#include "resources/WindowArt.h"
+
 namespace artwork
 {
 namespace
 {
-    // Layout sizes of the window and of one module panel, and where the editor puts them.
-    constexpr int windowWidth = 900;
-    constexpr int windowHeight = 445;
+    // Layout sizes of one module panel, and where the editor puts the panels.
     constexpr float topBarHeight = 45.0f;
     constexpr int panelWidth = 120;
     constexpr int panelHeight = 398;
@@ -14,10 +14,10 @@ namespace
 
     juce::Image drawBackground()
     {
-        auto image = makeImage (1800, 890);
+        auto image = makeImage ((int) (WindowArt::width * imageScale), (int) (WindowArt::height * imageScale));
         juce::Graphics g (image);
         g.addTransform (layoutToPixels);
-        const juce::Rectangle<float> window (0.0f, 0.0f, (float) windowWidth, (float) windowHeight);
+        const juce::Rectangle<float> window (0.0f, 0.0f, (float) WindowArt::width, (float) WindowArt::height);
 
         const auto topBar = window.withHeight (topBarHeight);
         g.setGradientFill ({ palette::topBarTop, 0.0f, 0.0f, palette::topBarBottom, 0.0f, topBarHeight, false });

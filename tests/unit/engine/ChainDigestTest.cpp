@@ -104,7 +104,7 @@ Stereo render (double sampleRate, DspEngine::InstructionSet instructions)
     for (const auto& stretch : stretches)
     {
         const auto end = std::min (signal.size(), engine.samples (stretch.endSeconds));
-        std::copy (stretch.order.begin(), stretch.order.end(), engine->moduleOrder);
+        std::copy (stretch.order.begin(), stretch.order.end(), engine->moduleOrder.begin());
         processInSlices (engine, signal, start, end, stretch.slices);
 
         for (const auto& [index, value] : stretch.settingsAfter)

@@ -2,15 +2,23 @@
 #include "editor/OstravelPluginWindow.h"
 #include "support/AudioTestHelpers.h"
 #include "support/ProcessorStateHelpers.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <fstream>
 #include <future>
+#include <mutex>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 using testing_state::moduleOrderOf;
 
@@ -51,22 +59,24 @@ void runBlockAsTheFormatsDo (OstravelProcessor& processor, juce::AudioBuffer<flo
         buffer.clear();
 }
 
-/** Processes noise block after block on its own thread, as a host's audio thread does, and
-    counts samples that are not finite. */
+/** Processes noise block after block on its own thread, as a host's audio thread does, until
+    stopped, and counts samples that are not finite. */
 class AudioThread
 {
 public:
-    AudioThread (OstravelProcessor& p, int blocksToRun) : processor (p), blocks (blocksToRun) {}
+    explicit AudioThread (OstravelProcessor& p) : processor (p) {}
 
-    ~AudioThread() { join(); }
+    ~AudioThread() { stop(); }
 
-    void join()
+    void stop()
     {
+        stopping = true;
+
         if (thread.joinable())
             thread.join();
     }
 
-    bool isRunning() const noexcept { return ! finished.load(); }
+    int blocksRun() const noexcept { return blocks.load(); }
     int nonFiniteSamples() const noexcept { return nonFinite.load(); }
 
 private:
@@ -75,7 +85,7 @@ private:
         const auto noise = testing_audio::noise (2, 256, 0.5f, 3);
         juce::AudioBuffer<float> buffer (2, 256);
 
-        for (int block = 0; block < blocks; ++block)
+        for (; ! stopping; ++blocks)
         {
             buffer.makeCopyOf (noise, true);
             runBlockAsTheFormatsDo (processor, buffer);
@@ -85,14 +95,12 @@ private:
                     if (! std::isfinite (buffer.getSample (c, i)))
                         ++nonFinite;
         }
-
-        finished = true;
     }
 
     OstravelProcessor& processor;
-    const int blocks;
+    std::atomic<int> blocks { 0 };
     std::atomic<int> nonFinite { 0 };
-    std::atomic<bool> finished { false };
+    std::atomic<bool> stopping { false };
     std::thread thread { [this] { run(); } };
 };
 } // namespace
@@ -109,9 +117,10 @@ TEST (ConcurrentControl, ChangesWhileProcessingKeepEveryOutputSampleFinite)
     std::uniform_int_distribution<int> anyParameter (0, ParameterIndex::count - 1);
     int changes = 0;
 
-    AudioThread audio (processor, 3000);
+    AudioThread audio (processor);
 
-    while (audio.isRunning())
+    // Each side goes on until both have done their share, however the two threads are scheduled.
+    while (audio.blocksRun() < 3000 || changes < 100)
     {
         for (int i = 0; i < 20; ++i)
             processor.getFloatParameter (anyParameter (random))->setValueNotifyingHost (unit (random));
@@ -127,9 +136,8 @@ TEST (ConcurrentControl, ChangesWhileProcessingKeepEveryOutputSampleFinite)
         }
     }
 
-    audio.join();
+    audio.stop();
     EXPECT_EQ (audio.nonFiniteSamples(), 0);
-    EXPECT_GT (changes, 10);
 
     // The last state loaded is the one the engine runs, then the last order given.
     const Order loaded { 5, 3, 1, 4, 2, 0 };
@@ -211,6 +219,147 @@ TEST (ConcurrentControl, AStateLoadStoppedInsideLeavesTheCallbackLockFreeAndProc
     runBlockAsTheFormatsDo (processor, buffer);
     EXPECT_GT (buffer.getMagnitude (0, 256), 0.0f);
     EXPECT_EQ (testing_state::runningModuleOrder (processor), loaded);
+}
+
+namespace
+{
+/** Whether the thread sleeps in the kernel on a futex, as a thread waiting for a taken lock does. */
+bool isWaitingOnALock (pid_t thread)
+{
+    std::ifstream call ("/proc/self/task/" + std::to_string (thread) + "/syscall");
+    long number = -1;
+    return (call >> number) && number == SYS_futex;
+}
+
+/** Hears every value change, noting who made it and whether processing was suspended then.
+    It stops the state load in its write of one parameter until the randomizer on the message
+    thread has either returned or is waiting for a lock, so the two always meet. */
+class LoadMeetsRandomizer final : public juce::AudioProcessorListener
+{
+public:
+    LoadMeetsRandomizer (OstravelProcessor& processorToWatch, int parameterToStopAt)
+        : processor (processorToWatch), stopAt (parameterToStopAt)
+    {
+        processor.addListener (this);
+    }
+
+    ~LoadMeetsRandomizer() override { processor.removeListener (this); }
+
+    /** Message thread: returns once the load is stopped inside. */
+    void waitForTheLoad() { stopped.get_future().wait(); }
+
+    /** Message thread: runs the randomizer while the load is stopped. */
+    template <typename Randomize>
+    void randomizeMeanwhile (Randomize&& randomize)
+    {
+        randomizing = true;
+        randomize();
+        randomized = true;
+    }
+
+    int writesWhileResumed() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return (int) std::count (suspendedAtWrite.begin(), suspendedAtWrite.end(), false);
+    }
+
+    /** How often the writer changed from one thread to the other. */
+    int turnsTaken() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        int turns = 0;
+
+        for (size_t i = 1; i < writtenByMessageThread.size(); ++i)
+            turns += writtenByMessageThread[i] != writtenByMessageThread[i - 1] ? 1 : 0;
+
+        return turns;
+    }
+
+private:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        const auto byMessageThread = ::gettid() == messageThread;
+        bool suspended = false;
+
+        {
+            const juce::ScopedLock callbackLock (processor.getCallbackLock());
+            suspended = processor.isSuspended();
+        }
+
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            writtenByMessageThread.push_back (byMessageThread);
+            suspendedAtWrite.push_back (suspended);
+        }
+
+        if (! byMessageThread && index == stopAt && ! hasStopped.exchange (true))
+        {
+            stopped.set_value();
+
+            while (! randomized && ! (randomizing && isWaitingOnALock (messageThread)))
+                std::this_thread::yield();
+        }
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    OstravelProcessor& processor;
+    const int stopAt;
+    const pid_t messageThread = ::gettid();
+    std::promise<void> stopped;
+    std::atomic<bool> hasStopped { false }, randomizing { false }, randomized { false };
+    mutable std::mutex mutex;
+    std::vector<bool> writtenByMessageThread, suspendedAtWrite;
+};
+
+bool isWholeHundredth (float value)
+{
+    return std::abs (value * 100.0f - std::round (value * 100.0f)) < 0.01f;
+}
+} // namespace
+
+// A host loads a state on its own thread while the user clicks the randomizer: the two take
+// turns, as two loads do. Processing stays suspended through every value either of them
+// writes, and the knobs end with all the loaded values or all the drawn ones, never a mix.
+TEST (ConcurrentControl, TheRandomizerAndAStateLoadOnAnotherThreadTakeTurns)
+{
+    const testsupport::Watchdog watchdog ("a state load meeting the randomizer", std::chrono::seconds (120));
+    OstravelProcessor processor;
+    const juce::String lockedKnob = parameterTable[ParameterIndex::ambienceLevel].name;
+    processor.setParameterLockText (lockedKnob); // the randomizer passes it, so the load can stop there
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto& window = *static_cast<OstravelEditor&> (*editor).getWindow();
+
+    // Between whole hundredths, where no draw of the randomizer lands.
+    auto xml = processor.createStateXml();
+
+    for (int i = 0; i < ParameterIndex::count; ++i)
+        xml->setAttribute (processor.getFloatParameter (i)->getAttributeName(), (i + 0.5) / 100.0);
+
+    xml->setAttribute ("ParameterLock", lockedKnob);
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+
+    LoadMeetsRandomizer meeting (processor, ParameterIndex::ambienceLevel);
+    std::thread load ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); });
+    meeting.waitForTheLoad();
+    meeting.randomizeMeanwhile ([&] { window.randomize(); });
+    load.join();
+
+    EXPECT_EQ (meeting.writesWhileResumed(), 0);
+    EXPECT_EQ (meeting.turnsTaken(), 1);
+
+    juce::StringArray loaded, drawn;
+
+    for (int i = 0; i < ParameterIndex::count; ++i)
+    {
+        const auto kind = parameterTable[(size_t) i].kind;
+
+        if (i != ParameterIndex::ambienceLevel && kind != ValueTextKind::moduleSwitch && kind != ValueTextKind::masterSwitch)
+            (isWholeHundredth (processor.getFloatParameter (i)->getValue()) ? drawn : loaded).add (parameterTable[(size_t) i].name);
+    }
+
+    EXPECT_TRUE (loaded.isEmpty() || drawn.isEmpty()) << "loaded: " << loaded.joinIntoString (", ") << "; drawn: " << drawn.joinIntoString (", ");
 }
 
 TEST (ConcurrentControl, OnlyPermutationsOfTheSixModulesAreTakenAsOrder)

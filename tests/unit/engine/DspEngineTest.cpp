@@ -233,7 +233,7 @@ TEST_P (ModuleOrder, RunsTheModulesInTheOrderGiven)
     const auto input = noise (8000, 0.3f);
 
     TestEngine engine (44100.0, true, 5);
-    std::copy (GetParam().begin(), GetParam().end(), engine->moduleOrder);
+    std::copy (GetParam().begin(), GetParam().end(), engine->moduleOrder.begin());
     engine.seed (9);
     const auto output = engine.run (input, 100);
 
@@ -259,7 +259,7 @@ TEST (DspEngine, RunsARepeatedModuleTwiceAndAMissingOneNever)
     {
         TestEngine engine (44100.0, false);
         engine.enableOnly (DspEngine::stereoId);
-        std::copy (c.order.begin(), c.order.end(), engine->moduleOrder);
+        std::copy (c.order.begin(), c.order.end(), engine->moduleOrder.begin());
         const auto output = engine.run (input, 37);
 
         for (int i = 0; i < input.size(); ++i)

@@ -110,7 +110,7 @@ TEST (Stereo, GuardActsAtStereosPlaceInTheOrder)
         engine->contourEnabled = engine->vibeEnabled = engine->ambienceEnabled = engine->ensembleEnabled = false;
         engine.set (ParameterIndex::slapbackLevel, 1.0f);
         engine.set (ParameterIndex::slapbackDelay, 0.0f);
-        std::copy (c.order.begin(), c.order.end(), engine->moduleOrder);
+        std::copy (c.order.begin(), c.order.end(), engine->moduleOrder.begin());
         engine.settle();
 
         const auto output = engine.run (constant (2000, 150.0f, 150.0f));
