@@ -15,6 +15,8 @@ namespace
 constexpr std::array<const char*, 6> atomNames { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW",
                                                  "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE" };
 
+constexpr int connectionAttempts = 3;
+
 // JUCE loads libX11 when it needs it, and so do we: the plug-in also runs where there is none.
 void* openXlib()
 {
@@ -51,7 +53,15 @@ ScopedWindowManagerAtoms::ScopedWindowManagerAtoms()
     if (openDisplay == nullptr || internAtom == nullptr)
         return;
 
-    auto* connection = openDisplay (juceDisplayName());
+    // An X server resets when its last client leaves, and drops a connection still in its
+    // handshake then; the next one waits for the reset to end. The plug-in's own window system
+    // can be that last client, closing as a host deletes the instance it scanned with just
+    // before it creates the next.
+    Display* connection = nullptr;
+
+    for (int attempt = 0; attempt < connectionAttempts && connection == nullptr; ++attempt)
+        connection = openDisplay (juceDisplayName());
+
     display = connection;
 
     if (connection != nullptr)
