@@ -8,9 +8,9 @@ namespace torsel
     window raises BadAtom errors, which end a host that keeps Xlib's default error handler.
 
     Make one just before something starts JUCE's window system (an editor's first window). It
-    creates the atoms on a connection of its own and keeps that open while it lives, so the
-    server cannot reset and forget them before JUCE has connected. Without libX11 or an X server
-    it does nothing. */
+    creates the atoms on a connection of its own (made again when a resetting server drops it)
+    and keeps that open while it lives, so the server cannot reset and forget them before JUCE
+    has connected. Without libX11 or an X server it does nothing. */
 class ScopedWindowManagerAtoms
 {
 public:
