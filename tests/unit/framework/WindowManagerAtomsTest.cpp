@@ -111,10 +111,20 @@ private:
             }
 
             if (seen++ == 0)
-                ::close (client);
+                dropAfterItsSetupRequest (client);
             else
                 pumps.emplace_back ([this, client] { pass (client, connectTo (realSocket)); });
         }
+    }
+
+    /** Closes the connection once the client's setup request has come in, as a resetting
+        server does (the client wrote it as it connected: it then reads the end, and is not
+        written to a closed socket). */
+    static void dropAfterItsSetupRequest (int client)
+    {
+        pollfd request { client, POLLIN, 0 };
+        ::poll (&request, 1, 5000);
+        ::close (client);
     }
 
     /** Passes the bytes both ways until either side closes. */
@@ -129,7 +139,7 @@ private:
                 if (ends[from].revents != 0)
                 {
                     const auto count = ::read (ends[from].fd, buffer.data(), buffer.size());
-                    open = count > 0 && ::write (ends[1 - from].fd, buffer.data(), (size_t) count) == count;
+                    open = count > 0 && ::send (ends[1 - from].fd, buffer.data(), (size_t) count, MSG_NOSIGNAL) == count;
                 }
 
         ::close (client);
