@@ -15,10 +15,25 @@
     IAudioProcessor::process, without JUCE's hosting around them. */
 namespace host_block
 {
-/** The audio component of a hosted instance. */
+/** The audio component of a hosted instance, as JUCE's hosting holds it; null for an instance
+    of another format. */
+inline Steinberg::Vst::IComponent* componentPointerOf (juce::AudioPluginInstance& instance)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+
+    instance.getExtensions (visitor);
+    return visitor.component;
+}
+
+/** The audio component of a hosted VST3 instance. */
 inline Steinberg::Vst::IComponent& componentOf (juce::AudioPluginInstance& instance)
 {
-    return *static_cast<Steinberg::Vst::IComponent*> (instance.getPlatformSpecificData());
+    return *componentPointerOf (instance);
 }
 
 /** The plug-in's own processor behind its audio component, reached through the JUCE both are

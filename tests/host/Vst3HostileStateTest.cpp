@@ -1,3 +1,4 @@
+#include "HostBlock.h"
 #include "PluginHost.h"
 #include "support/StateChunk.h"
 
@@ -89,7 +90,7 @@ protected:
     {
         instance = createInstance();
         ASSERT_NE (instance, nullptr);
-        component = static_cast<Steinberg::Vst::IComponent*> (instance->getPlatformSpecificData());
+        component = host_block::componentPointerOf (*instance);
         ASSERT_NE (component, nullptr);
     }
 

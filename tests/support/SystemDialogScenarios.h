@@ -12,19 +12,22 @@
 // keyboard focus, under a window manager, told once for every plug-in format.
 namespace testing_presets
 {
+/** Whether the top-level window that has the keyboard focus has this title. */
 inline bool windowWithFocusIs (const juce::String& title)
 {
     return std::system (("xdotool getwindowfocus getwindowname 2>/dev/null | grep -qx '" + title + "'").toRawUTF8()) == 0;
 }
 
+/** Whether a shown top-level window has this title. */
 inline bool windowIsShown (const juce::String& title)
 {
     return std::system (("xdotool search --onlyvisible --name '^" + title + "$' >/dev/null 2>&1").toRawUTF8()) == 0;
 }
 
-/** A click through the X server at a point of the editor at scale 1, the pointer moved there
-    from one pixel beside it (a synchronous move onto the point it rests on never ends). */
-inline juce::StringArray clickAt (HostSession& session, juce::Point<int> point, juce::StringArray modifiers = {})
+/** The xdotool command for a click at a point of the editor at scale 1, with the modifier keys
+    held, the pointer moved there from one pixel beside it (a synchronous move onto the point
+    it rests on never ends). */
+inline juce::StringArray clickCommandAt (HostSession& session, juce::Point<int> point, juce::StringArray modifiers = {})
 {
     const auto at = session.editorOrigin() + point;
     juce::StringArray arguments { "mousemove", "--sync", juce::String (at.x + 1), juce::String (at.y),
@@ -72,13 +75,13 @@ inline void expectTheValueBoxToTakeTheKeysRightAfterTheSystemSaveDialog (const S
         const auto name = "Before" + juce::String (value);
 
         // The save button: 31 x 25 at (525, 10). A loaded machine starts zenity slowly.
-        ASSERT_TRUE (session->xdotool (clickAt (*session, { 540, 22 })));
+        ASSERT_TRUE (session->xdotool (clickCommandAt (*session, { 540, 22 })));
         ASSERT_TRUE (session->runUntil ([] { return windowWithFocusIs ("Save Preset"); }, 60000));
         ASSERT_TRUE (session->xdotool ({ "key", "ctrl+a", "type", "--delay", "20", name }));
         ASSERT_TRUE (session->xdotool ({ "key", "Return" }));
         ASSERT_TRUE (session->runUntil ([&] { return userFolder.getChildFile (name + ".oqp").existsAsFile() && ! windowIsShown ("Save Preset"); }, 30000));
 
-        ASSERT_TRUE (session->xdotool (clickAt (*session, { 810, 205 }, { "shift" })));
+        ASSERT_TRUE (session->xdotool (clickCommandAt (*session, { 810, 205 }, { "shift" })));
         ASSERT_TRUE (session->runUntil ([&] { return mixValueBoxShows (*session); }, loadTimeoutMs));
         ASSERT_TRUE (session->xdotool ({ "type", "--delay", "20", juce::String (value) }));
         ASSERT_TRUE (session->xdotool ({ "key", "Return" }));

@@ -5,6 +5,7 @@
 #include "support/MessagePump.h"
 #include "support/ProgramsOnPath.h"
 #include "support/RecordingOpener.h"
+#include "support/SystemDialogScenarios.h"
 
 #include <gtest/gtest.h>
 
@@ -604,14 +605,6 @@ TEST_F (TopBarActions, TheSystemDialogSavesPresetsTheMenuListsUnderAWindowManage
     const auto userFolder = presetsFolder().getChildFile ("User");
 
     const auto xdotool = [] (const juce::String& arguments) { ASSERT_EQ (std::system (("xdotool " + arguments).toRawUTF8()), 0); };
-    const auto isShown = [] (const char* title)
-    {
-        return std::system ((juce::String ("xdotool search --onlyvisible --name '^") + title + "$' >/dev/null 2>&1").toRawUTF8()) == 0;
-    };
-    const auto hasFocus = [] (const char* title)
-    {
-        return std::system ((juce::String ("xdotool getwindowfocus getwindowname 2>/dev/null | grep -qx '") + title + "'").toRawUTF8()) == 0;
-    };
 
     // Keys go to the dialog once the window manager has given it the focus; the answer comes
     // when zenity has quit. (A loaded machine starts zenity slowly.)
@@ -620,13 +613,13 @@ TEST_F (TopBarActions, TheSystemDialogSavesPresetsTheMenuListsUnderAWindowManage
         const auto centre = window().saveButton.getScreenBounds().getCentre();
         xdotool ("mousemove --sync " + juce::String (centre.x + 1) + " " + juce::String (centre.y) + " mousemove --sync "
                  + juce::String (centre.x) + " " + juce::String (centre.y) + " click 1");
-        ASSERT_TRUE (pumpUntil ([&] { return hasFocus ("Save Preset"); }, 60000));
+        ASSERT_TRUE (pumpUntil ([&] { return testing_presets::windowWithFocusIs ("Save Preset"); }, 60000));
         pumpMessages (500);
 
         for (const auto& command : commands)
             xdotool (command);
 
-        ASSERT_TRUE (pumpUntil ([&] { return ! isShown ("Save Preset"); }, 30000));
+        ASSERT_TRUE (pumpUntil ([&] { return ! testing_presets::windowIsShown ("Save Preset"); }, 30000));
     };
     const juce::String typePad ("type --delay 30 Pad"), typeKeep ("type --delay 30 Keep");
 
