@@ -21,6 +21,8 @@
 #include <thread>
 
 using namespace clap_test;
+using testsupport::controlsOf;
+using testsupport::paintedShare;
 using testsupport::samePixels;
 using testsupport::XErrorLog;
 
@@ -53,25 +55,6 @@ void saveScreenshot (const juce::Image& image, const char* name)
     file.deleteFile();
     juce::FileOutputStream out (file);
     juce::PNGImageFormat().writeImageToStream (image, out);
-}
-
-/** The editor's controls: all but the top bar, whose text field may blink. */
-juce::Image controlsOf (const juce::Image& screen)
-{
-    return screen.getClippedImage (screen.getBounds().withTrimmedTop (screen.getHeight() / 5));
-}
-
-/** The share of the area's pixels that differ from the host window's own grey. */
-double paintedShare (const juce::Image& image, juce::Rectangle<int> area)
-{
-    const auto hostGrey = juce::Colour (0xff404040);
-    int painted = 0;
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            painted += image.getPixelAt (x, y) != hostGrey ? 1 : 0;
-
-    return area.isEmpty() ? 0.0 : painted / (double) (area.getWidth() * area.getHeight());
 }
 
 clap_window_t x11Window (unsigned long id)

@@ -1,5 +1,7 @@
 #include "X11ParentWindow.h"
 
+#include "tests/support/ImageTestHelpers.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -18,7 +20,8 @@ X11ParentWindow::X11ParentWindow (uint32_t w, uint32_t h)
 
     const auto screen = DefaultScreen (display);
     window = XCreateSimpleWindow (display, RootWindow (display, screen), 0, 0, width, height, 0,
-                                  BlackPixel (display, screen), 0x404040);
+                                  BlackPixel (display, screen),
+                                  testsupport::hostWindowGrey.getARGB() & 0xffffffu);
     XMapWindow (display, window);
     XSync (display, False);
 }

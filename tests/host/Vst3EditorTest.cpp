@@ -1,6 +1,7 @@
 #include "HostBlock.h"
 #include "PluginHost.h"
 #include "../support/MakerWideSettings.h"
+#include "../support/ImageTestHelpers.h"
 #include "../support/MessagePump.h"
 #include "../support/PresetSteppingScenarios.h"
 #include "../support/SystemDialogScenarios.h"
@@ -22,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include <unistd.h>
 
@@ -33,6 +35,19 @@ using testsupport::XErrorLog;
 namespace
 {
 const juce::Colour editorBackground (0xff2c2c2d);
+
+/** The screen as the X server shows it, saved into the build folder. */
+juce::Image grabScreen (const juce::String& name)
+{
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name + ".png");
+    juce::ChildProcess grab;
+
+    if (! grab.start (juce::StringArray { "import", "-window", "root", file.getFullPathName() })
+        || ! grab.waitForProcessToFinish (20000) || grab.getExitCode() != 0)
+        return {};
+
+    return juce::ImageFileFormat::loadFrom (file);
+}
 
 /** A host window at the top-left corner of the screen holding the plug-in's editor. */
 class HostWindow : public juce::Component
@@ -68,21 +83,28 @@ public:
         setSize (editor->getWidth(), editor->getHeight());
     }
 
+    /** Runs the message loop until the editor shows whole on the screen and holds still, as a
+        user sees it before a click; gives the editor as the screen shows it then. */
+    juce::Image settledScreen() const
+    {
+        juce::Image previous, current;
+
+        pumpUntil ([&]
+        {
+            pumpMessages (80);
+            previous = std::exchange (current, grabScreen ("settling").getClippedImage (editor->getScreenBounds()));
+            return testsupport::paintedShare (current, current.getBounds()) > 0.999 && previous.isValid()
+                && testsupport::samePixels (testsupport::controlsOf (previous), testsupport::controlsOf (current));
+        }, 10000);
+
+        return current;
+    }
+
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+
+private:
+    void paint (juce::Graphics& g) override { g.fillAll (testsupport::hostWindowGrey); }
 };
-
-/** The screen as the X server shows it, saved into the build folder. */
-juce::Image grabScreen (const juce::String& name)
-{
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name + ".png");
-    juce::ChildProcess grab;
-
-    if (! grab.start (juce::StringArray { "import", "-window", "root", file.getFullPathName() })
-        || ! grab.waitForProcessToFinish (20000) || grab.getExitCode() != 0)
-        return {};
-
-    return juce::ImageFileFormat::loadFrom (file);
-}
 
 /** How many X windows this process has, top-level or embedded (JUCE marks its windows with
     the process id, in the host and in the plug-in alike). Other tests may share the X server. */
@@ -245,7 +267,7 @@ public:
         if (withEditor)
         {
             window.emplace (*instance);
-            letItDraw();
+            window->settledScreen();
         }
     }
 
@@ -264,8 +286,7 @@ public:
 
     juce::Image presetLabel() override
     {
-        letItDraw();
-        return grabScreen ("preset-label").getClippedImage ({ 322, 10, 202, 25 });
+        return window->settledScreen().getClippedImage ({ 322, 10, 202, 25 });
     }
 
     juce::Point<int> editorOrigin() override { return window->editor->getScreenPosition(); }
@@ -322,7 +343,7 @@ long entriesIn (const std::string& folder)
     server and waits for the window of that title; answers where it lies on the screen. */
 juce::Rectangle<int> clickSaveAndWaitFor (HostWindow& host, const juce::String& title)
 {
-    letItDraw();
+    host.settledScreen();
     const auto scale = host.editor->getWidth() / 900.0;
     const auto centre = host.editor->getScreenPosition() + (juce::Point<double> (540.5, 22.5) * scale).toInt();
     // From one pixel beside it: a synchronous move onto the point the pointer is at never ends.
@@ -388,7 +409,7 @@ TEST_F (Vst3Editor, DrawsItsWindowAtEachScale)
         host.resizeEditor (c.width, c.height);
         EXPECT_EQ (host.editor->getWidth(), c.width);
         EXPECT_NEAR (host.editor->getHeight(), c.height, 1); // the aspect ratio rounds
-        letItDraw();
+        host.settledScreen();
         const auto scale = (float) c.width / 900.0f;
 
         const auto at = [scale] (int x, int y, int w, int h)
@@ -463,7 +484,7 @@ TEST_F (Vst3Editor, OpensAndStepsWithPresetNamesThatAreNotUtf8)
     auto* mix = findParameter (*instance, "Master Mix");
     ASSERT_NE (mix, nullptr);
     HostWindow host (*instance);
-    letItDraw();
+    host.settledScreen();
 
     ASSERT_TRUE (clickNextPreset());
 
@@ -644,7 +665,7 @@ TEST_F (Vst3Editor, TheNameBoxTakesTheKeysAHostSendsToThePlugInWindowUnderAWindo
     const auto userFolder = juce::File (juce::String (std::getenv ("XDG_DATA_HOME")) + "/Ombrique/Presets/Ostravel/User");
     ASSERT_NE (instance, nullptr);
     HostWindow host (*instance);
-    letItDraw();
+    host.settledScreen();
     const auto pluginWindow = pluginWindowIn (*host.editor);
     ASSERT_TRUE (pluginWindow.startsWith ("0x")) << pluginWindow;
 
@@ -717,7 +738,7 @@ TEST_F (Vst3Editor, ClosesAndReopensWithoutLeavingWindowsBehind)
     const auto windowsBefore = countOwnWindows();
     {
         HostWindow host (*instance);
-        letItDraw();
+        host.settledScreen();
         const auto windowsOpen = countOwnWindows();
         EXPECT_GT (windowsOpen, windowsBefore);
 
@@ -744,7 +765,7 @@ TEST_F (Vst3Editor, EachRealClickOnTheRandomizerWritesTheKnobsAsGesturesTheHostR
     ASSERT_NE (instance, nullptr);
     HostWindow host (*instance);
     ASSERT_NE (host.editor, nullptr);
-    letItDraw();
+    host.settledScreen();
 
     // The plug-in's own 25 parameters (the wrapper may publish more of its own after them).
     const auto& parameters = instance->getParameters();
@@ -794,7 +815,7 @@ TEST_F (Vst3Editor, ABlockWithAHostChangeNeverWaitsForTheEditTheHostIsBeingToldO
     ASSERT_NE (instance, nullptr);
     HostWindow host (*instance);
     ASSERT_NE (host.editor, nullptr);
-    letItDraw();
+    host.settledScreen();
 
     struct BlockInsideTheEdit : juce::AudioProcessorParameter::Listener
     {
@@ -862,7 +883,7 @@ TEST_F (Vst3Editor, APanelDraggedThroughTheXServerMovesTheChainTheHostSaves)
     {
         SCOPED_TRACE ("scale " + std::to_string (scale));
         host.resizeEditor (juce::roundToInt (900 * scale), juce::roundToInt (445 * scale));
-        letItDraw();
+        host.settledScreen();
 
         const auto screen = [scale] (double x, double y)
         {
@@ -935,7 +956,7 @@ TEST_F (Vst3Editor, LeftHandedMouseChosenInTheMenuKeepsTheMakerWideFileAndLeaves
 
     ASSERT_NE (instance, nullptr);
     HostWindow host (*instance);
-    letItDraw();
+    host.settledScreen();
 
     // A real click on the options button (20 x 20 at (835, 13)), then the menu's own keys: six
     // steps down (Soft Clip, Swap Modules, Stereo Correlation, Clipboard, Receive News,

@@ -17,4 +17,25 @@ inline bool samePixels (const juce::Image& a, const juce::Image& b)
 
     return true;
 }
+
+/** The grey the test hosts fill their windows with, so what the editor has not painted shows. */
+inline const juce::Colour hostWindowGrey { 0xff404040 };
+
+/** The share of the area's pixels that differ from the host window's own grey. */
+inline double paintedShare (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int painted = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            painted += image.getPixelAt (x, y) != hostWindowGrey ? 1 : 0;
+
+    return area.isEmpty() ? 0.0 : painted / (double) (area.getWidth() * area.getHeight());
+}
+
+/** The editor's controls: all but the top bar, whose text field may blink. */
+inline juce::Image controlsOf (const juce::Image& screen)
+{
+    return screen.getClippedImage (screen.getBounds().withTrimmedTop (screen.getHeight() / 5));
+}
 } // namespace testsupport
