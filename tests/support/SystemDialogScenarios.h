@@ -24,24 +24,13 @@ inline bool windowIsShown (const juce::String& title)
     return std::system (("xdotool search --onlyvisible --name '^" + title + "$' >/dev/null 2>&1").toRawUTF8()) == 0;
 }
 
-/** The xdotool command for a click at a point of the editor at scale 1, with the modifier keys
-    held, the pointer moved there from one pixel beside it (a synchronous move onto the point
-    it rests on never ends). */
-inline juce::StringArray clickCommandAt (HostSession& session, juce::Point<int> point, juce::StringArray modifiers = {})
+/** The xdotool command for a click at a point of the editor at scale 1, the pointer moved
+    there from one pixel beside it (a synchronous move onto the point it rests on never ends). */
+inline juce::StringArray clickCommandAt (HostSession& session, juce::Point<int> point)
 {
     const auto at = session.editorOrigin() + point;
-    juce::StringArray arguments { "mousemove", "--sync", juce::String (at.x + 1), juce::String (at.y),
-                                  "mousemove", "--sync", juce::String (at.x), juce::String (at.y) };
-
-    for (const auto& key : modifiers)
-        arguments.addArray ({ "keydown", key });
-
-    arguments.addArray ({ "click", "1" });
-
-    for (const auto& key : modifiers)
-        arguments.addArray ({ "keyup", key });
-
-    return arguments;
+    return { "mousemove", "--sync", juce::String (at.x + 1), juce::String (at.y),
+             "mousemove", "--sync", juce::String (at.x), juce::String (at.y), "click", "1" };
 }
 
 /** Whether the Master Mix knob's value box (63 x 28 at (780, 147), light on the dark editor)
@@ -81,8 +70,13 @@ inline void expectTheValueBoxToTakeTheKeysRightAfterTheSystemSaveDialog (const S
         ASSERT_TRUE (session->xdotool ({ "key", "Return" }));
         ASSERT_TRUE (session->runUntil ([&] { return userFolder.getChildFile (name + ".oqp").existsAsFile() && ! windowIsShown ("Save Preset"); }, 30000));
 
-        ASSERT_TRUE (session->xdotool (clickCommandAt (*session, { 810, 205 }, { "shift" })));
-        ASSERT_TRUE (session->runUntil ([&] { return mixValueBoxShows (*session); }, loadTimeoutMs));
+        // Shift stays down until the box shows, as a user holds it: the knob reads the keys held
+        // when the host gets round to the press, which a loaded machine does late.
+        ASSERT_TRUE (session->xdotool ({ "keydown", "shift" }));
+        ASSERT_TRUE (session->xdotool (clickCommandAt (*session, { 810, 205 })));
+        const auto boxShown = session->runUntil ([&] { return mixValueBoxShows (*session); }, loadTimeoutMs);
+        ASSERT_TRUE (session->xdotool ({ "keyup", "shift" }));
+        ASSERT_TRUE (boxShown);
         ASSERT_TRUE (session->xdotool ({ "type", "--delay", "20", juce::String (value) }));
         ASSERT_TRUE (session->xdotool ({ "key", "Return" }));
         EXPECT_TRUE (session->runUntil (mixIs (*session, value / 100.0), loadTimeoutMs)) << session->values()[masterMixIndex];
