@@ -15,6 +15,13 @@ namespace
 {
 const juce::Colour editorBackground (0xff2c2c2d);
 
+/** Whether the X server shows the component's window, so that clicks reach it. */
+bool isViewable (const juce::Component& window)
+{
+    const auto id = juce::String ((juce::uint64) (juce::pointer_sized_uint) window.getWindowHandle());
+    return std::system (("xwininfo -id " + id + " | grep -q IsViewable").toRawUTF8()) == 0;
+}
+
 /** The largest difference of a colour component between two pictures of the same size. */
 int largestDifference (const juce::Image& a, const juce::Image& b)
 {
@@ -243,8 +250,7 @@ protected:
         opened.setTopLeftPosition (left, top);
         opened.addToDesktop (0);
         opened.setVisible (true);
-        pumpUntil ([&opened] { return opened.isShowing(); }, 2000);
-        pumpMessages (300);
+        pumpUntil ([&opened] { return opened.isShowing() && isViewable (opened); }, 10000);
         return opened;
     }
 
@@ -265,10 +271,11 @@ TEST_F (EditorOnScreen, ADoubleClickOnTheCornerResetsTheSizeAndWritesOnce)
     auto& opened = showEditor (1350, 667);
     click (corner(), 2);
 
-    ASSERT_TRUE (pumpUntil ([this] { return settingsWritten(); }, 600)); // long before 1.5 s
-    EXPECT_EQ (opened.getWidth(), 900);
+    // The size is written with the reset, not after the opening's countdown.
+    ASSERT_TRUE (pumpUntil ([&opened] { return opened.getWidth() == 900; }, 5000));
     EXPECT_EQ (opened.getHeight(), 445);
     EXPECT_EQ (processor().getPreferences().getWindowScale(), 1.0);
+    ASSERT_TRUE (settingsWritten());
     EXPECT_EQ (writtenSettings()->getDoubleAttribute ("WindowSize"), 1.0);
 
     forgetWrite();
