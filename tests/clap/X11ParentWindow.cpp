@@ -1,11 +1,9 @@
 #include "X11ParentWindow.h"
 
 #include "tests/support/ImageTestHelpers.h"
+#include "tests/support/ScreenCapture.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <memory>
 
 namespace clap_test
 {
@@ -53,24 +51,7 @@ void X11ParentWindow::sync() const
 juce::Image X11ParentWindow::capture() const
 {
     sync();
-    const auto destroyImage = [] (XImage* image) { XDestroyImage (image); };
-    const std::unique_ptr<XImage, decltype (destroyImage)> pixels (
-        XGetImage (display, window, 0, 0, width, height, AllPlanes, ZPixmap), destroyImage);
-
-    if (pixels == nullptr)
-        return {};
-
-    juce::Image image (juce::Image::RGB, (int) width, (int) height, false);
-    const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
-
-    for (int y = 0; y < (int) height; ++y)
-        for (int x = 0; x < (int) width; ++x)
-        {
-            const auto pixel = XGetPixel (pixels.get(), x, y);
-            bitmap.setPixelColour (x, y, juce::Colour ((juce::uint8) (pixel >> 16), (juce::uint8) (pixel >> 8), (juce::uint8) pixel));
-        }
-
-    return image;
+    return testsupport::captureWindowArea (display, window, { (int) width, (int) height });
 }
 
 juce::Point<int> X11ParentWindow::screenPosition() const

@@ -7,6 +7,7 @@
 #include "../support/SystemDialogScenarios.h"
 #include "../support/ProgramsOnPath.h"
 #include "../support/RandomizerChecks.h"
+#include "../support/ScreenCapture.h"
 #include "../support/XErrorLog.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -36,30 +37,10 @@ namespace
 {
 const juce::Colour editorBackground (0xff2c2c2d);
 
-/** The screen as the X server shows it now, read from the grab itself: test processes that
-    run at once share the build folder. */
-juce::Image screenNow()
-{
-    juce::ChildProcess grab;
-
-    if (! grab.start (juce::StringArray { "import", "-window", "root", "png:-" }))
-        return {};
-
-    juce::MemoryOutputStream png;
-    char buffer[1 << 16];
-
-    while (const auto read = grab.readProcessOutput (buffer, (int) sizeof (buffer)))
-        png.write (buffer, (size_t) read);
-
-    return grab.waitForProcessToFinish (20000) && grab.getExitCode() == 0
-               ? juce::ImageFileFormat::loadFrom (png.getData(), png.getDataSize())
-               : juce::Image();
-}
-
-/** The screen as the X server shows it now, also saved into the build folder to be looked at. */
+/** The screen as the X server shows it, also saved into the build folder to be looked at. */
 juce::Image grabScreen (const juce::String& name)
 {
-    const auto screen = screenNow();
+    const auto screen = testsupport::captureScreen();
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name + ".png");
 
     if (screen.isValid() && file.deleteFile())
@@ -114,7 +95,7 @@ public:
         pumpUntil ([&]
         {
             pumpMessages (80);
-            previous = std::exchange (current, screenNow().getClippedImage (editor->getScreenBounds()));
+            previous = std::exchange (current, testsupport::captureScreen (editor->getScreenBounds()));
             return testsupport::paintedShare (current, current.getBounds()) > 0.999 && previous.isValid()
                 && testsupport::samePixels (testsupport::controlsOf (previous), testsupport::controlsOf (current));
         }, 10000);
@@ -313,7 +294,7 @@ public:
 
     juce::Point<int> editorOrigin() override { return window->editor->getScreenPosition(); }
     bool xdotool (const juce::StringArray& arguments) override { return ::xdotool (arguments); }
-    juce::Image editorImage() override { return screenNow().getClippedImage (window->editor->getScreenBounds()); }
+    juce::Image editorImage() override { return testsupport::captureScreen (window->editor->getScreenBounds()); }
 
     juce::String savedPresetName() const override
     {
