@@ -169,7 +169,7 @@ public:
             instance.runMainLoop (80);
             current = parent->capture();
             const auto s = size();
-            return paintedShare (current, { 0, 0, (int) s.width, (int) s.height }) > 0.999 && previous.isValid() && samePixels (controlsOf (previous), controlsOf (current));
+            return testsupport::showsTheEditorSettled (previous, current, { 0, 0, (int) s.width, (int) s.height });
         }, settleTimeoutMs);
 
         return current;

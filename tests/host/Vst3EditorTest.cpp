@@ -96,8 +96,7 @@ public:
         {
             pumpMessages (80);
             previous = std::exchange (current, testsupport::captureScreen (editor->getScreenBounds()));
-            return testsupport::paintedShare (current, current.getBounds()) > 0.999 && previous.isValid()
-                && testsupport::samePixels (testsupport::controlsOf (previous), testsupport::controlsOf (current));
+            return testsupport::showsTheEditorSettled (previous, current, current.getBounds());
         }, 10000);
 
         return current;

@@ -38,4 +38,11 @@ inline juce::Image controlsOf (const juce::Image& screen)
 {
     return screen.getClippedImage (screen.getBounds().withTrimmedTop (screen.getHeight() / 5));
 }
+
+/** Whether the latest of two captures taken a moment apart shows the editor's area wholly
+    painted and its controls as they were: the editor as a user sees it before a click. */
+inline bool showsTheEditorSettled (const juce::Image& previous, const juce::Image& current, juce::Rectangle<int> editorArea)
+{
+    return paintedShare (current, editorArea) > 0.999 && previous.isValid() && samePixels (controlsOf (previous), controlsOf (current));
+}
 } // namespace testsupport
