@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Preferences.h"
+#include "framework/ui/QueuedXEventDispatcher.h"
 #include "resources/WindowArt.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -58,6 +59,7 @@ private:
 
     std::unique_ptr<OstravelPluginWindow> window;
     OstravelProcessor& processor;
+    torsel::QueuedXEventDispatcher queuedXEvents;
     TimerJob timerJob = TimerJob::writeSettings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstravelEditor)

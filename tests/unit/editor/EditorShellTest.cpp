@@ -254,12 +254,14 @@ protected:
         return opened;
     }
 
-    /** Clicks with the left button at a point of the editor, `clicks` times in quick succession. */
+    /** Clicks with the left button at a point of the editor, `clicks` times in quick succession.
+        Returns once the server has sent the clicks' events: xdotool's last question is answered
+        after it has handled the clicks. */
     void click (juce::Point<int> point, int clicks)
     {
         const auto screen = editor().localPointToGlobal (point);
         const auto command = "xdotool mousemove " + juce::String (screen.x) + " " + juce::String (screen.y)
-                           + " click --repeat " + juce::String (clicks) + " --delay 60 1";
+                           + " click --repeat " + juce::String (clicks) + " --delay 60 1 getmouselocation >/dev/null";
         ASSERT_EQ (std::system (command.toRawUTF8()), 0);
     }
 
@@ -281,6 +283,22 @@ TEST_F (EditorOnScreen, ADoubleClickOnTheCornerResetsTheSizeAndWritesOnce)
     forgetWrite();
     pumpMessages (2000);
     EXPECT_FALSE (settingsWritten());
+}
+
+TEST_F (EditorOnScreen, ClicksThatXlibReadAheadAreHandledThoughTheServerSendsNothingMore)
+{
+    // Once the opening's repaints are over, the server sends nothing of its own: only handling
+    // the clicks would make it send more (the repaints at the new size).
+    auto& opened = showEditor (1350, 667);
+    pumpMessages (1500);
+    click (corner(), 2);
+
+    // Asking where the mouse is waits for the server's answer, and Xlib reads the events that
+    // came meanwhile into its queue, off the socket. JUCE asks such questions outside its X
+    // handler too (looking for the end of a repaint, from a timer).
+    juce::ModifierKeys::getCurrentModifiersRealtime();
+
+    EXPECT_TRUE (pumpUntil ([&opened] { return opened.getWidth() == 900; }, 5000));
 }
 
 TEST_F (EditorOnScreen, SingleClicksOnTheCornerOrElsewhereKeepTheSize)
