@@ -585,8 +585,8 @@ TEST_F (OptionsMenu, AboutItemShowsTheAboutBoxClosedByOneClick)
     EXPECT_FALSE (about.isVisible());
 
     choose (window(), { "About Ostravel" });
-    ASSERT_TRUE (pumpUntil ([&] { return about.isVisible(); }, 2000));
-    pumpMessages (100);
+    // Shown whole: a click on a box still faded out does not count.
+    ASSERT_TRUE (pumpUntil ([&] { return about.isVisible() && about.getAlpha() == 1.0f; }, 2000));
 
     const juce::Point<float> inside { 450.0f, 290.0f }; // on the credits, away from the logo band
     about.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), inside, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
