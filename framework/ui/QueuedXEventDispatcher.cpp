@@ -17,11 +17,6 @@ QueuedXEventDispatcher::QueuedXEventDispatcher()
     startTimer (checkIntervalMs);
 }
 
-QueuedXEventDispatcher::~QueuedXEventDispatcher()
-{
-    stopTimer();
-}
-
 void QueuedXEventDispatcher::timerCallback()
 {
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();

@@ -15,7 +15,6 @@ class QueuedXEventDispatcher : private juce::Timer
 {
 public:
     QueuedXEventDispatcher();
-    ~QueuedXEventDispatcher() override;
 
 private:
     void timerCallback() override;
